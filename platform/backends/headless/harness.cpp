@@ -1,0 +1,110 @@
+#include "platform/backends/headless/harness.h"
+
+#include <filesystem>
+
+#include "platform/platform_components.h"
+#include "platform/reflection.h"
+#include "platform/ui_elements.h"
+
+namespace skyramp {
+
+std::optional<std::string> MemorySceneSource::read(const std::string& name, std::string& label) {
+    auto it = scenes_.find(name);
+    if (it == scenes_.end()) return std::nullopt;
+    label = name + ".json";
+    return it->second;
+}
+
+Harness::Harness(HarnessOptions options)
+    : options_(std::move(options)),
+      capture_(std::make_shared<CaptureSink>()),
+      memory_scenes_(std::make_shared<MemorySceneSource>()) {
+    register_platform_components(ComponentRegistry::global());
+    ComponentRegistry::global().reset_statics();
+    capture_handle_ = log::attach(capture_);
+    if (options_.echo_log) echo_handle_ = log::attach(std::make_shared<StderrSink>());
+    std::unique_ptr<SaveStore> store;
+    if (!options_.data_dir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options_.data_dir, ec);
+        file_handle_ = log::attach(std::make_shared<FileSink>(options_.data_dir + "/skyramp.log"));
+        store = open_sqlite_store(options_.data_dir + "/save.db");
+    }
+    engine_ = std::make_unique<Engine>(std::move(store));
+    engine_->scenes().add_source(std::make_shared<FolderSceneSource>(options_.scenes_dir));
+    engine_->scenes().add_source(memory_scenes_);
+    engine_->add_system(pointers_);
+}
+
+Harness::~Harness() {
+    engine_.reset();
+    ComponentRegistry::global().reset_statics();
+}
+
+bool Harness::load(const std::string& scene) {
+    return engine_->scenes().load_now(scene);
+}
+
+bool Harness::load_json(const std::string& name, const std::string& json) {
+    memory_scenes_->put(name, json);
+    return load(name);
+}
+
+void Harness::frame() {
+    engine_->frame(options_.frame_seconds);
+}
+
+void Harness::frames(int count) {
+    for (int i = 0; i < count; ++i) frame();
+}
+
+bool Harness::advance_game(double seconds) {
+    if (engine_->time().time_scale() <= 0) return seconds <= 0;
+    const double until = engine_->time().game_time() + seconds - 1e-9;
+    while (engine_->time().game_time() < until) frame();
+    return true;
+}
+
+void Harness::advance_real(double seconds) {
+    const double until = engine_->time().real_time() + seconds - 1e-9;
+    while (engine_->time().real_time() < until) frame();
+}
+
+GameObject* Harness::find(std::string_view path) {
+    return engine_->find(path);
+}
+
+bool Harness::click(std::string_view path) {
+    GameObject* g = find(path);
+    Button* b = g ? g->get_component<Button>() : nullptr;
+    return b && b->click();
+}
+
+void Harness::press_key(std::string_view key) {
+    engine_->input().key_down(key);
+    frame();
+    engine_->input().key_up(key);
+}
+
+void Harness::pointer(int id, PointerPhase phase, Vec2 screen) {
+    engine_->input().push_pointer({id, phase, screen});
+}
+
+std::string Harness::text(std::string_view path) {
+    GameObject* g = find(path);
+    Text* t = g ? g->get_component<Text>() : nullptr;
+    return t ? t->text : "";
+}
+
+bool Harness::shown(std::string_view path) {
+    GameObject* g = find(path);
+    return g && g->shown();
+}
+
+bool Harness::clickable(std::string_view path) {
+    GameObject* g = find(path);
+    Button* b = g ? g->get_component<Button>() : nullptr;
+    return b && g->shown() && b->enabled() && b->interactable;
+}
+
+}  // namespace skyramp

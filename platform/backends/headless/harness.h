@@ -1,0 +1,77 @@
+#pragma once
+// Runs the engine without a window: null renderer, fixed frame step, settable wall clock, a memory or
+// on-disk store. Tests and the scenario runner drive the game through it.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/pointer_router.h"
+
+namespace skyramp {
+
+/// Scene data held in memory, for tests and scripts that bring their own scenes.
+class MemorySceneSource final : public SceneSource {
+  public:
+    void put(std::string name, std::string json) { scenes_[std::move(name)] = std::move(json); }
+    std::optional<std::string> read(const std::string& name, std::string& label) override;
+
+  private:
+    std::map<std::string, std::string> scenes_;
+};
+
+struct HarnessOptions {
+    std::string data_dir;  ///< store, log and caches; empty keeps the store in memory and writes no file
+    std::string scenes_dir = std::string(SKYRAMP_SOURCE_DIR) + "/scenes";
+    double frame_seconds = 1.0 / 60.0;  ///< real time of one frame
+    bool echo_log = false;              ///< also write log lines to standard error
+};
+
+class Harness {
+  public:
+    explicit Harness(HarnessOptions options = {});
+    ~Harness();
+
+    [[nodiscard]] Engine& engine() { return *engine_; }
+    [[nodiscard]] CaptureSink& log() { return *capture_; }
+    [[nodiscard]] MemorySceneSource& memory_scenes() { return *memory_scenes_; }
+    [[nodiscard]] const HarnessOptions& options() const { return options_; }
+
+    /// Loads a scene at once from the scene sources; false after an error line.
+    bool load(const std::string& scene);
+    /// Adds scene data under a name and loads it.
+    bool load_json(const std::string& name, const std::string& json);
+
+    void set_frame_seconds(double seconds) { options_.frame_seconds = seconds; }
+    void frame();
+    void frames(int count);
+    /// Runs frames until `seconds` of game time have passed; false (and nothing run) at time scale 0.
+    bool advance_game(double seconds);
+    void advance_real(double seconds);
+
+    /// The object at a path ("Canvas/Pause/Btn_Resume"), shown or not.
+    [[nodiscard]] GameObject* find(std::string_view path);
+    /// Clicks the button at a path as a player would; false when it is missing, hidden or not clickable.
+    bool click(std::string_view path);
+    /// Presses a key for one frame: down in the next frame, up in the one after.
+    void press_key(std::string_view key);
+    void pointer(int id, PointerPhase phase, Vec2 screen);
+
+    /// Text of the Text component at a path ("" when missing).
+    [[nodiscard]] std::string text(std::string_view path);
+    [[nodiscard]] bool shown(std::string_view path);
+    [[nodiscard]] bool clickable(std::string_view path);
+
+  private:
+    HarnessOptions options_;
+    std::shared_ptr<CaptureSink> capture_;
+    std::shared_ptr<void> capture_handle_, echo_handle_, file_handle_;
+    std::shared_ptr<MemorySceneSource> memory_scenes_;
+    std::unique_ptr<Engine> engine_;
+    PointerRouter pointers_;
+};
+
+}  // namespace skyramp

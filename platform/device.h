@@ -1,0 +1,59 @@
+#pragma once
+// What the game may ask of the device: memory, screen, wall clock, reachability, links, quitting.
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace skyramp {
+
+using WallTime = std::chrono::system_clock::time_point;
+
+/// The wall clock: real by default; tests and scenarios set it and move it by hand.
+class WallClock {
+  public:
+    [[nodiscard]] WallTime now() const {
+        return fixed_ ? fixed_time_ : std::chrono::system_clock::now() + offset_;
+    }
+    /// Freezes the clock at `t`; it then only moves through advance().
+    void set(WallTime t) {
+        fixed_ = true;
+        fixed_time_ = t;
+    }
+    void advance(std::chrono::duration<double> d) {
+        const auto step = std::chrono::duration_cast<std::chrono::system_clock::duration>(d);
+        if (fixed_)
+            fixed_time_ += step;
+        else
+            offset_ += step;
+    }
+
+  private:
+    bool fixed_ = false;
+    WallTime fixed_time_{};
+    std::chrono::system_clock::duration offset_{};
+};
+
+enum class Reachability { not_reachable, via_carrier, via_local_area };
+
+struct Device {
+    int memory_mb = 4096;     ///< system memory, for the quality rule
+    int screen_width = 1600;  ///< pixels of the window or phone screen
+    int screen_height = 900;
+    int render_width = 1600;  ///< the resolution the game renders at; the picture is scaled to the screen
+    int render_height = 900;
+    bool fullscreen = false;
+    WallClock clock;
+    Reachability reachability = Reachability::via_local_area;
+    /// Opens a web address outside the game; the platform sets it. Callers check the scheme first.
+    std::function<void(const std::string&)> open_url;
+    bool quit_requested = false;
+
+    void set_resolution(int width, int height, bool full) {
+        render_width = width;
+        render_height = height;
+        fullscreen = full;
+    }
+};
+
+}  // namespace skyramp

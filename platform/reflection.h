@@ -1,0 +1,182 @@
+#pragma once
+// Per-component reflection. Each component type describes itself once, in a static `describe`:
+//
+//   static void describe(Describer<Countdown>& d) {
+//       d.field("waitTime", &Countdown::waitTime)
+//        .field("onFinished", &Countdown::onFinished)
+//        .operation("StartTimer", &Countdown::StartTimer)
+//        .static_field("paused", &Countdown::paused);
+//   }
+//
+// Scene loading, event binding, dumps and copies of templates use only this description.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/bindable_event.h"
+#include "platform/component.h"
+#include "platform/field_codec.h"
+
+namespace skyramp {
+
+struct FieldInfo {
+    std::string name;
+    /// Reads the field from scene data; returns an error text ("expected a number") on a mismatch.
+    std::function<std::optional<std::string>(Component&, const nlohmann::json&, ReadContext&)> read;
+    std::function<nlohmann::json(const Component&, WriteContext&)> write;
+};
+
+struct OperationInfo {
+    std::string name;
+    ArgKind kind = ArgKind::none;
+    bool accepts_missing = false;  ///< a text operation that also takes "no argument" (it treats it apart)
+    std::function<void(Object&, const Argument&)> call;  ///< a component, or a GameObject for "GameObject"
+};
+
+struct StaticInfo {
+    std::string name;
+    std::function<nlohmann::json()> dump;
+    std::function<void()> reset;  ///< back to the value it had when described
+};
+
+struct TypeInfo {
+    std::string name;
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+    std::vector<StaticInfo> statics;
+
+    [[nodiscard]] const FieldInfo* field(std::string_view n) const;
+    [[nodiscard]] const OperationInfo* operation(std::string_view n) const;
+};
+
+template <class C>
+class Describer {
+  public:
+    explicit Describer(TypeInfo& info) : info_(info) {}
+
+    template <class F>
+    Describer& field(std::string name, F C::*member) {
+        info_.fields.push_back(FieldInfo{std::move(name),
+                                         [member](Component& c, const nlohmann::json& j, ReadContext& ctx) {
+                                             return FieldCodec<F>::read(j, static_cast<C&>(c).*member, ctx);
+                                         },
+                                         [member](const Component& c, WriteContext& ctx) {
+                                             return FieldCodec<F>::write(static_cast<const C&>(c).*member,
+                                                                         ctx);
+                                         }});
+        return *this;
+    }
+
+    Describer& operation(std::string name, void (C::*fn)()) {
+        add(std::move(name), ArgKind::none, false, [fn](Object& o, const Argument&) { (self(o).*fn)(); });
+        return *this;
+    }
+
+    template <class A>
+    Describer& operation(std::string name, void (C::*fn)(A)) {
+        using Arg = std::remove_cvref_t<A>;
+        if constexpr (std::is_same_v<Arg, std::optional<std::string>>) {
+            add(std::move(name), ArgKind::text, true, [fn](Object& o, const Argument& a) {
+                const auto* text = std::get_if<std::string>(&a);
+                (self(o).*fn)(text ? std::optional<std::string>(*text) : std::nullopt);
+            });
+        } else {
+            add(std::move(name), arg_kind<Arg>(), false,
+                [fn](Object& o, const Argument& a) { (self(o).*fn)(argument_as<Arg>(a)); });
+        }
+        return *this;
+    }
+
+    template <class F>
+    Describer& static_field(std::string name, F* variable) {
+        info_.statics.push_back(StaticInfo{std::move(name),
+                                           [variable] {
+                                               WriteContext ctx;
+                                               return FieldCodec<F>::write(*variable, ctx);
+                                           },
+                                           [variable, initial = *variable] { *variable = initial; }});
+        return *this;
+    }
+
+  private:
+    static C& self(Object& o) {
+        if constexpr (std::is_base_of_v<Component, C>)
+            return static_cast<C&>(static_cast<Component&>(o));
+        else
+            return static_cast<C&>(o);
+    }
+    template <class Arg>
+    static constexpr ArgKind arg_kind() {
+        if constexpr (std::is_same_v<Arg, bool>)
+            return ArgKind::boolean;
+        else if constexpr (std::is_same_v<Arg, int>)
+            return ArgKind::integer;
+        else if constexpr (std::is_same_v<Arg, float>)
+            return ArgKind::number;
+        else if constexpr (std::is_same_v<Arg, std::string>)
+            return ArgKind::text;
+        else if constexpr (std::is_same_v<Arg, GameObject*>)
+            return ArgKind::object;
+        else
+            static_assert(sizeof(Arg) == 0,
+                          "operations take bool, int, float, std::string, "
+                          "std::optional<std::string> or GameObject*");
+    }
+    template <class Arg>
+    static Arg argument_as(const Argument& a) {
+        if constexpr (std::is_same_v<Arg, GameObject*>) {
+            const auto* r = std::get_if<Ref<GameObject>>(&a);
+            return r ? r->get() : nullptr;
+        } else {
+            const auto* v = std::get_if<Arg>(&a);
+            return v ? *v : Arg{};
+        }
+    }
+    void add(std::string name, ArgKind kind, bool accepts_missing,
+             std::function<void(Object&, const Argument&)> call) {
+        info_.operations.push_back(OperationInfo{std::move(name), kind, accepts_missing, std::move(call)});
+    }
+    TypeInfo& info_;
+};
+
+/// Every component type the game can create by name.
+class ComponentRegistry {
+  public:
+    static ComponentRegistry& global();
+    ComponentRegistry();
+
+    template <class C>
+    void add(std::string name) {
+        auto info = std::make_unique<TypeInfo>();
+        info->name = std::move(name);
+        info->create = [] { return std::make_unique<C>(); };
+        Describer<C> d(*info);
+        C::describe(d);
+        by_type_[std::type_index(typeid(C))] = info.get();
+        by_name_[info->name] = std::move(info);
+    }
+
+    [[nodiscard]] const TypeInfo* find(std::string_view name) const;
+    [[nodiscard]] const TypeInfo* find(const std::type_info& type) const;
+    /// Creates a component of a registered type, with its description attached; null when unknown.
+    [[nodiscard]] std::unique_ptr<Component> create(std::string_view name) const;
+    /// Puts every described static back to its first value (between tests, on restart).
+    void reset_statics() const;
+    [[nodiscard]] const std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>>& types() const {
+        return by_name_;
+    }
+
+  private:
+    std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> by_name_;
+    std::map<std::type_index, const TypeInfo*> by_type_;
+};
+
+}  // namespace skyramp
