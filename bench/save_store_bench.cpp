@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 // A fresh folder per run, on the disk that holds the temporary folder.
 class ScratchFile {
-  public:
+public:
     explicit ScratchFile(const std::string& name)
         : dir_(fs::temp_directory_path() / ("skyramp-bench-" + std::to_string(getpid()) + "-" + name)) {
         fs::remove_all(dir_);
@@ -24,7 +24,7 @@ class ScratchFile {
     ~ScratchFile() { fs::remove_all(dir_); }
     [[nodiscard]] std::string path() const { return (dir_ / "progress.db").string(); }
 
-  private:
+private:
     fs::path dir_;
 };
 

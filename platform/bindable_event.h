@@ -32,7 +32,7 @@ struct BoundAction {
 };
 
 class BindableEvent {
-  public:
+public:
     /// Runs every bound action, then every listener, in order. A missing target is skipped with an error
     /// line.
     void invoke() const;
@@ -50,7 +50,7 @@ class BindableEvent {
     [[nodiscard]] std::vector<BoundAction>& mutable_actions() { return actions_; }
     [[nodiscard]] bool empty() const { return actions_.empty() && listeners_.empty(); }
 
-  private:
+private:
     std::vector<BoundAction> actions_;
     std::vector<std::function<void()>> listeners_;
 };

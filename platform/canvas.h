@@ -8,7 +8,7 @@
 namespace skyramp {
 
 class Canvas : public Component {
-  public:
+public:
     Vec2 referenceResolution{1600, 900};
     float matchWidthOrHeight = 0.5f;  ///< 0 follows the screen width, 1 its height
     int sortOrder = 0;                ///< higher layers draw above and take pointers first

@@ -7,7 +7,7 @@
 namespace skyramp {
 
 Component::~Component() {
-    if (update_slot_ >= 0 && object_ && object_->scene()) object_->engine().on_component_dead(*this);
+    if (live_ && object_ && object_->scene()) object_->engine().on_component_dead(*this);
 }
 
 Transform& Component::transform() const {

@@ -2,8 +2,11 @@
 // A behaviour attached to a scene object. The engine calls the lifecycle hooks below; see lifecycle.cpp for
 // the order in which it walks them.
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "platform/object.h"
 #include "platform/sequence.h"
@@ -18,8 +21,23 @@ struct Collision;
 class Collider;
 
 class Component : public Object {
-  public:
+public:
+    /// The per-frame hooks a component takes part in; the engine walks only the components of each.
+    enum Phase : std::uint8_t { fixed_phase = 0, update_phase = 1, late_phase = 2 };
+    static constexpr int phase_count = 3;
+
     ~Component() override;
+
+    /// Which per-frame hooks type T overrides, found at compile time so idle hooks cost nothing per frame.
+    template <class T>
+    static constexpr std::uint8_t phases_of() {
+        std::uint8_t mask = 0;
+        if constexpr (!std::is_same_v<decltype(&T::fixed_update), void (Component::*)()>) mask |= 1 << fixed_phase;
+        if constexpr (!std::is_same_v<decltype(&T::update), void (Component::*)()>) mask |= 1 << update_phase;
+        if constexpr (!std::is_same_v<decltype(&T::late_update), void (Component::*)()>) mask |= 1 << late_phase;
+        return mask;
+    }
+    [[nodiscard]] bool takes_part_in(Phase phase) const { return phases_ & (1 << phase); }
 
     [[nodiscard]] GameObject& game_object() const { return *object_; }
     [[nodiscard]] Transform& transform() const;
@@ -60,7 +78,7 @@ class Component : public Object {
     virtual void on_collision_exit(const Collision&) {}
     virtual void on_particle_collision(GameObject&) {}
 
-  private:
+private:
     friend class GameObject;
     friend class Lifecycle;
     friend class Engine;
@@ -70,9 +88,10 @@ class Component : public Object {
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool live_ = false;       ///< on_enable has run and on_disable has not
-    bool destroyed_ = false;  ///< on_destroy has run
-    int update_slot_ = -1;    ///< index in the engine's update list, -1 when not in it
+    bool live_ = false;            ///< on_enable has run and on_disable has not
+    bool destroyed_ = false;       ///< on_destroy has run
+    std::uint8_t phases_ = 0b111;  ///< every hook, unless the type is known (add_component, registry)
+    std::array<int, phase_count> slots_{-1, -1, -1};  ///< index in each of the engine's phase lists
 };
 
 }  // namespace skyramp

@@ -11,7 +11,7 @@ using WallTime = std::chrono::system_clock::time_point;
 
 /// The wall clock: real by default; tests and scenarios set it and move it by hand.
 class WallClock {
-  public:
+public:
     [[nodiscard]] WallTime now() const {
         return fixed_ ? fixed_time_ : std::chrono::system_clock::now() + offset_;
     }
@@ -28,7 +28,7 @@ class WallClock {
             offset_ += step;
     }
 
-  private:
+private:
     bool fixed_ = false;
     WallTime fixed_time_{};
     std::chrono::system_clock::duration offset_{};

@@ -24,14 +24,14 @@ void Engine::frame(double real_seconds) {
     run_starts();
     for (int i = 0; i < fixed_steps; ++i) {
         time_.set_in_fixed_step(true);
-        for_each_updating([](Component& c) { c.fixed_update(); });
+        walk(Component::fixed_phase, [](Component& c) { c.fixed_update(); });
         for (auto* s : systems_) s->fixed_step(*this, Time::fixed_step);
         time_.set_in_fixed_step(false);
     }
     run_starts();
-    for_each_updating([](Component& c) { c.update(); });
+    walk(Component::update_phase, [](Component& c) { c.update(); });
     sequences_.resume_due();
-    for_each_updating([](Component& c) { c.late_update(); });
+    walk(Component::late_phase, [](Component& c) { c.late_update(); });
     for (auto* s : systems_) s->late_frame(*this);
     for (auto* s : systems_) s->render(*this);
     sequences_.resume_end_of_frame();
@@ -67,42 +67,49 @@ void Engine::run_starts() {
 }
 
 template <class Hook>
-void Engine::for_each_updating(Hook hook) {
+void Engine::walk(Component::Phase phase, Hook hook) {
     // Components made live during the walk wait for their start; removed ones leave a null slot.
-    const size_t count = updating_.size();
+    auto& list = phase_lists_[phase];
+    const size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = updating_[i];
+        Component* c = list[i];
         if (c && c->started_) hook(*c);
     }
 }
 
 void Engine::on_component_live(Component& c) {
-    if (c.update_slot_ < 0) {
-        c.update_slot_ = static_cast<int>(updating_.size());
-        updating_.push_back(&c);
+    for (int p = 0; p < Component::phase_count; ++p) {
+        if (!c.takes_part_in(static_cast<Component::Phase>(p)) || c.slots_[p] >= 0) continue;
+        c.slots_[p] = static_cast<int>(phase_lists_[p].size());
+        phase_lists_[p].push_back(&c);
     }
     if (!c.started_) pending_starts_.emplace_back(&c);
 }
 
 void Engine::on_component_dead(Component& c) {
-    if (c.update_slot_ < 0) return;
-    updating_[c.update_slot_] = nullptr;
-    c.update_slot_ = -1;
+    for (int p = 0; p < Component::phase_count; ++p) {
+        if (c.slots_[p] < 0) continue;
+        phase_lists_[p][c.slots_[p]] = nullptr;
+        c.slots_[p] = -1;
+    }
 }
 
 void Engine::compact_updating() {
-    size_t out = 0;
-    for (size_t i = 0; i < updating_.size(); ++i) {
-        if (!updating_[i]) continue;
-        updating_[i]->update_slot_ = static_cast<int>(out);
-        updating_[out++] = updating_[i];
+    for (int p = 0; p < Component::phase_count; ++p) {
+        auto& list = phase_lists_[p];
+        size_t out = 0;
+        for (Component* c : list) {
+            if (!c) continue;
+            c->slots_[p] = static_cast<int>(out);
+            list[out++] = c;
+        }
+        list.resize(out);
     }
-    updating_.resize(out);
 }
 
 size_t Engine::updating_count() const {
     size_t n = 0;
-    for (auto* c : updating_) n += c != nullptr;
+    for (auto* c : phase_lists_[Component::update_phase]) n += c != nullptr;
     return n;
 }
 

@@ -24,7 +24,7 @@ namespace skyramp {
 
 /// A piece of the platform that takes part in the frame: physics, audio, the renderer.
 class EngineSystem {
-  public:
+public:
     virtual ~EngineSystem() = default;
     virtual void frame_start(Engine&) {}
     virtual void fixed_step(Engine&, double /*seconds*/) {}
@@ -33,7 +33,7 @@ class EngineSystem {
 };
 
 class Engine {
-  public:
+public:
     /// Takes the store the game reads and writes (SQLite in the game, memory in tests).
     explicit Engine(std::unique_ptr<SaveStore> store);
     ~Engine();
@@ -100,13 +100,13 @@ class Engine {
     void on_component_live(Component& c);
     void on_component_dead(Component& c);
 
-  private:
+private:
     GameObject* place(SceneReadResult result, GameObject* parent);
     void visit_shown(const std::function<bool(GameObject&)>& visit);
     void run_posted();
     void run_starts();
     template <class Hook>
-    void for_each_updating(Hook hook);
+    void walk(Component::Phase phase, Hook hook);
     void process_destroys();
     void compact_updating();
 
@@ -116,7 +116,7 @@ class Engine {
     Device device_;
     std::unique_ptr<SaveStore> store_;
     std::vector<EngineSystem*> systems_;
-    std::vector<Component*> updating_;
+    std::array<std::vector<Component*>, Component::phase_count> phase_lists_;
     std::vector<Ref<Component>> pending_starts_;
     std::vector<Ref<GameObject>> pending_object_destroys_;
     std::vector<Ref<Component>> pending_component_destroys_;

@@ -22,7 +22,7 @@ using ReadError = std::optional<std::string>;
 /// Reading state: the JSON path of the value being read, and the deferral of object references, which
 /// resolve once every object of the file exists.
 class ReadContext {
-  public:
+public:
     virtual ~ReadContext() = default;
     using Assign = std::function<ReadError(GameObject*)>;
     /// Resolves `ref` (an object id, {"id":N,"path":"child/name"} or null) later and passes the object on.

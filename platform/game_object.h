@@ -16,7 +16,7 @@ class Scene;
 class Engine;
 
 class GameObject final : public Object {
-  public:
+public:
     explicit GameObject(std::string name = "GameObject");
     ~GameObject() override;
 
@@ -51,6 +51,7 @@ class GameObject final : public Object {
     template <class T, class... Args>
     T& add_component(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        owned->phases_ = Component::phases_of<T>();
         T& ref = *owned;
         attach(std::move(owned));
         return ref;
@@ -76,7 +77,7 @@ class GameObject final : public Object {
 
     [[nodiscard]] bool destroy_pending() const { return destroy_pending_; }
 
-  private:
+private:
     friend class Lifecycle;
     friend class Scene;
     friend class Engine;

@@ -21,7 +21,7 @@ struct PointerEvent {
 };
 
 class Input {
-  public:
+public:
     // Keys by name: "Escape" (the back key), "Return", "Space", "W", "Up", ...
     void key_down(std::string_view key);
     void key_up(std::string_view key);
@@ -49,7 +49,7 @@ class Input {
     /// Ends a frame: pressed/released edges and pointer events are cleared.
     void end_frame();
 
-  private:
+private:
     struct Axis {
         std::vector<std::string> negative, positive;
         std::map<std::string, float, std::less<>> sources;

@@ -8,7 +8,7 @@
 namespace skyramp {
 
 class Layers {
-  public:
+public:
     static Layers& global();
     Layers();
 
@@ -20,7 +20,7 @@ class Layers {
     /// A mask with the bits of the named layers.
     [[nodiscard]] unsigned mask(std::initializer_list<std::string_view> names) const;
 
-  private:
+private:
     std::array<std::string, 32> names_;
 };
 

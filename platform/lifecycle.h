@@ -7,7 +7,7 @@ class GameObject;
 class Component;
 
 class Lifecycle {
-  public:
+public:
     /// Recomputes whether `object` is shown and runs the hooks of everything whose state changed.
     static void refresh(GameObject& object);
     /// Brings one component in line with its object's shown state and its enabled flag.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 namespace skyramp {
 
@@ -34,6 +35,8 @@ size_t CaptureSink::count(std::string_view text) const {
 namespace {
 
 struct LogState {
+    // Lines may come from other threads (the ad SDK's); lines are written whole, one at a time.
+    std::recursive_mutex mutex;
     std::vector<std::shared_ptr<LogSink>> sinks;
     std::function<std::pair<double, double>()> clock;
 };
@@ -44,6 +47,7 @@ LogState& state() {
 }
 
 void write(LogLevel level, std::string_view text) {
+    std::lock_guard lock(state().mutex);
     LogLine line{level, std::string(text), 0, 0};
     if (state().clock) std::tie(line.game_time, line.real_time) = state().clock();
     // A sink may detach itself while written to; walk a copy.
@@ -63,15 +67,18 @@ void error(std::string_view text) {
 }
 
 std::shared_ptr<void> attach(std::shared_ptr<LogSink> sink) {
+    std::lock_guard lock(state().mutex);
     state().sinks.push_back(sink);
     LogSink* raw = sink.get();
     return std::shared_ptr<void>(raw, [](LogSink* s) {
+        std::lock_guard lock(state().mutex);
         auto& sinks = state().sinks;
         std::erase_if(sinks, [s](const auto& p) { return p.get() == s; });
     });
 }
 
 void set_clock(std::function<std::pair<double, double>()> game_and_real_time) {
+    std::lock_guard lock(state().mutex);
     state().clock = std::move(game_and_real_time);
 }
 

@@ -20,31 +20,31 @@ struct LogLine {
 };
 
 class LogSink {
-  public:
+public:
     virtual ~LogSink() = default;
     virtual void write(const LogLine& line) = 0;
 };
 
 /// Writes "text" or "error: text" to standard error.
 class StderrSink final : public LogSink {
-  public:
+public:
     void write(const LogLine& line) override;
 };
 
 /// Appends lines to a file; a file that cannot be opened leaves the sink silent.
 class FileSink final : public LogSink {
-  public:
+public:
     explicit FileSink(const std::string& path);
     ~FileSink() override;
     void write(const LogLine& line) override;
 
-  private:
+private:
     std::FILE* file_ = nullptr;
 };
 
 /// Keeps every line in memory, for tests and the scenario runner.
 class CaptureSink final : public LogSink {
-  public:
+public:
     void write(const LogLine& line) override { lines.push_back(line); }
     [[nodiscard]] bool contains(std::string_view text) const;
     [[nodiscard]] size_t count(std::string_view text) const;

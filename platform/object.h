@@ -8,7 +8,7 @@
 namespace skyramp {
 
 class Object {
-  public:
+public:
     Object() : token_(std::make_shared<Object*>(this)) {}
     virtual ~Object() { *token_ = nullptr; }
     Object(const Object&) = delete;
@@ -17,14 +17,14 @@ class Object {
     /// Shared with every handle; cleared when this object is freed.
     [[nodiscard]] const std::shared_ptr<Object*>& token() const { return token_; }
 
-  private:
+private:
     std::shared_ptr<Object*> token_;
 };
 
 /// A weak reference to an Object of type T. Copyable, comparable; `get()` is null once the target is freed.
 template <class T>
 class Ref {
-  public:
+public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : token_(target ? static_cast<const Object*>(target)->token() : nullptr) {}
@@ -38,7 +38,7 @@ class Ref {
     bool operator==(const Ref& other) const { return get() == other.get(); }
     bool operator==(const T* other) const { return get() == other; }
 
-  private:
+private:
     std::shared_ptr<Object*> token_;
 };
 

@@ -10,10 +10,10 @@
 namespace skyramp {
 
 class PointerRouter final : public EngineSystem {
-  public:
+public:
     void frame_start(Engine& engine) override;
 
-  private:
+private:
     std::map<int, Ref<Component>> captured_;
 };
 

@@ -17,7 +17,7 @@ struct Rect {
 };
 
 class RectTransform : public Component {
-  public:
+public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 anchoredPosition{0, 0};
@@ -41,7 +41,7 @@ class RectTransform : public Component {
     /// The rectangle of the parent element, or of the canvas at the root.
     [[nodiscard]] Rect parent_rect() const;
 
-  private:
+private:
     [[nodiscard]] const RectTransform* parent_element() const;
     [[nodiscard]] Vec2 from_local(Vec2 local) const;
 };

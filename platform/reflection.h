@@ -59,7 +59,7 @@ struct TypeInfo {
 
 template <class C>
 class Describer {
-  public:
+public:
     explicit Describer(TypeInfo& info) : info_(info) {}
 
     template <class F>
@@ -106,7 +106,7 @@ class Describer {
         return *this;
     }
 
-  private:
+private:
     static C& self(Object& o) {
         if constexpr (std::is_base_of_v<Component, C>)
             return static_cast<C&>(static_cast<Component&>(o));
@@ -149,7 +149,7 @@ class Describer {
 
 /// Every component type the game can create by name.
 class ComponentRegistry {
-  public:
+public:
     static ComponentRegistry& global();
     ComponentRegistry();
 
@@ -157,7 +157,11 @@ class ComponentRegistry {
     void add(std::string name) {
         auto info = std::make_unique<TypeInfo>();
         info->name = std::move(name);
-        info->create = [] { return std::make_unique<C>(); };
+        info->create = [] {
+            auto c = std::make_unique<C>();
+            c->phases_ = Component::phases_of<C>();
+            return c;
+        };
         Describer<C> d(*info);
         C::describe(d);
         by_type_[std::type_index(typeid(C))] = info.get();
@@ -174,7 +178,7 @@ class ComponentRegistry {
         return by_name_;
     }
 
-  private:
+private:
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> by_name_;
     std::map<std::type_index, const TypeInfo*> by_type_;
 };

@@ -118,7 +118,7 @@ int bind_value(sqlite3_stmt* statement, int index, const StoreValue& value) {
 }
 
 class SqliteSaveStore final : public SaveStore {
-  public:
+public:
     /// Opens `path` and loads every entry; on failure returns null and fills `failure`.
     static std::unique_ptr<SqliteSaveStore> open(const std::string& path, OpenFailure& failure) {
         auto store = std::unique_ptr<SqliteSaveStore>(new SqliteSaveStore(path));
@@ -131,7 +131,7 @@ class SqliteSaveStore final : public SaveStore {
         return store;
     }
 
-  protected:
+protected:
     bool persist(const std::string& key, const StoreValue& value) override {
         sqlite3_stmt* upsert = upsert_.get();
         const bool written = sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()),
@@ -145,7 +145,7 @@ class SqliteSaveStore final : public SaveStore {
         return written;
     }
 
-  private:
+private:
     explicit SqliteSaveStore(std::string path) : path_(std::move(path)) {}
 
     std::optional<OpenFailure> connect() {

@@ -15,7 +15,7 @@ namespace skyramp {
 using StoreValue = std::variant<std::int32_t, std::string>;
 
 class SaveStore {
-  public:
+public:
     virtual ~SaveStore() = default;
 
     /// The integer under `key`, or `fallback` when the key is absent or holds a text. Never creates an entry.
@@ -34,18 +34,18 @@ class SaveStore {
     /// Every entry, ordered by key (for dumps).
     [[nodiscard]] const std::map<std::string, StoreValue, std::less<>>& entries() const { return values_; }
 
-  protected:
+protected:
     /// Persists one entry; returns false (after logging) when the backend could not.
     virtual bool persist(const std::string& key, const StoreValue& value) = 0;
     std::map<std::string, StoreValue, std::less<>> values_;
 
-  private:
+private:
     void set(std::string_view key, StoreValue value);
 };
 
 /// A store that lives only in memory: for tests, and for a run whose store file cannot be created.
 class MemorySaveStore final : public SaveStore {
-  protected:
+protected:
     bool persist(const std::string&, const StoreValue&) override { return true; }
 };
 

@@ -13,7 +13,7 @@ namespace skyramp {
 class Engine;
 
 class Scene {
-  public:
+public:
     Scene(Engine& engine, std::string name, int build_index);
     ~Scene();
 
@@ -36,7 +36,7 @@ class Scene {
     /// Hides and tears down every object (on_disable, on_destroy), then frees them.
     void clear();
 
-  private:
+private:
     Engine& engine_;
     std::string name_;
     int build_index_;

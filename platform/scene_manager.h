@@ -19,7 +19,7 @@ class Engine;
 
 /// Where scene data comes from: the scenes folder, or a content package.
 class SceneSource {
-  public:
+public:
     virtual ~SceneSource() = default;
     /// The JSON text of scene or prefab `name` ("Menu", "prefabs/hud") and a label naming it for messages.
     virtual std::optional<std::string> read(const std::string& name, std::string& label) = 0;
@@ -27,16 +27,16 @@ class SceneSource {
 
 /// Reads `<folder>/<name>.json`; labels files as "scenes/<name>.json".
 class FolderSceneSource final : public SceneSource {
-  public:
+public:
     FolderSceneSource(std::string folder, std::string label_prefix = "scenes/");
     std::optional<std::string> read(const std::string& name, std::string& label) override;
 
-  private:
+private:
     std::string folder_, label_prefix_;
 };
 
 class SceneManager {
-  public:
+public:
     explicit SceneManager(Engine& engine);
     ~SceneManager();
 
@@ -71,7 +71,7 @@ class SceneManager {
     /// The object at a path in the persistent scene, then the active one.
     [[nodiscard]] GameObject* find(std::string_view path) const;
 
-  private:
+private:
     Engine& engine_;
     std::vector<std::string> build_list_;
     std::vector<std::shared_ptr<SceneSource>> sources_;

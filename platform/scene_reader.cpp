@@ -27,7 +27,7 @@ bool known_key(const std::string& key, const char* const (&keys)[N]) {
 
 /// One file being read: its ids, its deferred references and where in the JSON we are.
 class Reader final : public ReadContext {
-  public:
+public:
     Reader(std::string label, const PrefabLookup& prefabs, int depth)
         : label_(std::move(label)), prefabs_(prefabs), depth_(depth) {}
 
@@ -63,7 +63,7 @@ class Reader final : public ReadContext {
 
     [[nodiscard]] const std::string& label() const { return label_; }
 
-  private:
+private:
     struct Deferred {
         json ref;
         Assign assign;
@@ -286,7 +286,7 @@ class Reader final : public ReadContext {
 
 /// Writes references as ids of the written tree, or as negative ids of outside objects.
 class TreeWriter {
-  public:
+public:
     explicit TreeWriter(std::map<int, GameObject*>& outside) : outside_(outside) {
         ctx_.object_ref = [this](const GameObject* g) -> json { return id_of(g); };
     }
@@ -296,7 +296,7 @@ class TreeWriter {
         return {{"objects", json::array({write_object(root)})}};
     }
 
-  private:
+private:
     void number(const GameObject& g) {
         inside_[&g] = next_id_++;
         for (auto& c : g.children()) number(*c);

@@ -32,7 +32,7 @@ struct SequenceTask;
 using SequenceId = std::uint64_t;
 
 class [[nodiscard]] Sequence {
-  public:
+public:
     struct promise_type {
         SequenceTask* task = nullptr;
         std::coroutine_handle<> continuation;  ///< the awaiting parent sequence, if any
@@ -67,7 +67,7 @@ class [[nodiscard]] Sequence {
 
     [[nodiscard]] Handle handle() const { return handle_; }
 
-  private:
+private:
     explicit Sequence(Handle h) : handle_(h) {}
     Handle handle_;
 };
@@ -120,7 +120,7 @@ struct SequenceTask {
 
 /// Owns all running sequences and delayed calls, and resumes them in their frame phases.
 class SequenceRunner {
-  public:
+public:
     explicit SequenceRunner(const Time& time) : time_(time) {}
     ~SequenceRunner();
 
@@ -143,7 +143,7 @@ class SequenceRunner {
 
     void suspend_current(std::coroutine_handle<> h, SequenceTask& task, const WaitFor& wait);
 
-  private:
+private:
     struct Invoke {
         Ref<Component> owner;
         const Component* owner_key;

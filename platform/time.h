@@ -7,7 +7,7 @@
 namespace skyramp {
 
 class Time {
-  public:
+public:
     static constexpr double fixed_step = 0.02;  ///< seconds of game time per physics step
     static constexpr double max_game_step = 1.0 / 3.0;
 
@@ -41,7 +41,7 @@ class Time {
     }
     void set_in_fixed_step(bool in) { in_fixed_step_ = in; }
 
-  private:
+private:
     double game_step_ = 0;
     double real_step_ = 0;
     double game_time_ = 0;

@@ -8,7 +8,7 @@ namespace skyramp {
 class GameObject;
 
 class Transform {
-  public:
+public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
     [[nodiscard]] GameObject& game_object() const { return owner_; }
@@ -42,7 +42,7 @@ class Transform {
 
     [[nodiscard]] Mat4 local_matrix() const;
 
-  private:
+private:
     [[nodiscard]] const Transform* parent() const;
     GameObject& owner_;
 };

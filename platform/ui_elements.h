@@ -14,7 +14,7 @@ struct PointerEvent;
 
 /// A component that takes pointer presses aimed at its element (buttons, pedals, the steering wheel).
 class PointerTarget {
-  public:
+public:
     virtual ~PointerTarget() = default;
     virtual void on_pointer_down(const PointerEvent&) {}
     virtual void on_pointer_drag(const PointerEvent&) {}
@@ -25,7 +25,7 @@ class PointerTarget {
 enum class FillMethod { none, horizontal, vertical, radial };
 
 class Image : public Component {
-  public:
+public:
     Color color{1, 1, 1, 1};
     std::string sprite;  ///< picture name; empty draws a plain rectangle
     float fillAmount = 1;
@@ -42,7 +42,7 @@ class Image : public Component {
 enum class TextAlign { left, center, right };
 
 class Text : public Component {
-  public:
+public:
     std::string text;
     Color color{1, 1, 1, 1};
     float fontSize = 32;
@@ -54,7 +54,7 @@ class Text : public Component {
 };
 
 class Button : public Component, public PointerTarget {
-  public:
+public:
     bool interactable = true;
     CustomEvents onClick;
 
@@ -66,12 +66,12 @@ class Button : public Component, public PointerTarget {
     void on_pointer_down(const PointerEvent&) override { pressed_ = interactable; }
     void on_pointer_up(const PointerEvent&, bool inside) override;
 
-  private:
+private:
     bool pressed_ = false;
 };
 
 class Slider : public Component, public PointerTarget {
-  public:
+public:
     float minValue = 0;
     float maxValue = 1;
     float value = 0;
@@ -85,7 +85,7 @@ class Slider : public Component, public PointerTarget {
     void on_pointer_down(const PointerEvent& e) override { drag_to(e); }
     void on_pointer_drag(const PointerEvent& e) override { drag_to(e); }
 
-  private:
+private:
     void drag_to(const PointerEvent& e);
 };
 

@@ -114,7 +114,7 @@ void PrintTo(const OwnedCase& owned, std::ostream* out) {
 }
 
 class OwnedCarsDecoding : public ::testing::TestWithParam<OwnedCase> {
-  protected:
+protected:
     std::shared_ptr<CaptureSink> capture_ = std::make_shared<CaptureSink>();
     std::shared_ptr<void> attached_ = log::attach(capture_);
 };

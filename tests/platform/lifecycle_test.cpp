@@ -10,7 +10,7 @@ namespace {
 using ::testing::ElementsAre;
 
 class LifecycleTest : public EngineTest {
-  protected:
+protected:
     Probe& probe(GameObject& g, std::string label, bool record_updates = false) {
         auto p = std::make_unique<Probe>();
         p->label = std::move(label);
@@ -114,7 +114,7 @@ TEST_F(LifecycleTest, ComponentShownDuringUpdateStartsBeforeItsFirstUpdate) {
 
 /// A kept manager: the first one survives loads, a later duplicate removes itself.
 class KeptManager : public Component {
-  public:
+public:
     static Ref<KeptManager> instance;
     static void describe(Describer<KeptManager>& d) { d.static_field("instance", &KeptManager::instance); }
     void awake() override {

@@ -46,7 +46,7 @@ void write_full_store(const std::string& path) {
 
 // Each test gets its own folder and sees every log line written while it runs.
 class SaveStoreFile : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(test->test_suite_name()) + "." + test->name();
@@ -88,7 +88,7 @@ class SaveStoreFile : public ::testing::Test {
 enum class Backend { memory, sqlite };
 
 class SaveStoreEntries : public SaveStoreFile, public ::testing::WithParamInterface<Backend> {
-  protected:
+protected:
     std::unique_ptr<SaveStore> open() {
         if (GetParam() == Backend::memory) return std::make_unique<MemorySaveStore>();
         return open_sqlite_store(path_);

@@ -10,7 +10,7 @@ namespace {
 using ::testing::HasSubstr;
 
 class SceneTest : public EngineTest {
-  protected:
+protected:
     Probe* probe_at(std::string_view path) {
         GameObject* g = h.find(path);
         return g ? g->get_component<Probe>() : nullptr;

@@ -10,7 +10,7 @@ using ::testing::ElementsAre;
 
 /// Runs a sequence from a lambda so each test can write its own steps.
 class Runner : public Component {
-  public:
+public:
     std::function<Sequence(Runner&)> body;
     bool start_on_enable = false;
     std::vector<std::string> steps;
@@ -21,7 +21,7 @@ class Runner : public Component {
 };
 
 class SequenceTest : public EngineTest {
-  protected:
+protected:
     Runner& runner(std::function<Sequence(Runner&)> body, const std::string& name = "R") {
         GameObject& g = h.engine().scenes().active().create(name);
         auto& r = g.add_component<Runner>();

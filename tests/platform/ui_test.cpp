@@ -26,7 +26,7 @@ constexpr const char* hud = R"({"objects": [{"id": 1, "name": "Canvas", "compone
   {"id": 9, "name": "Sink", "components": [{"type": "Probe"}]}]})";
 
 class UiTest : public EngineTest {
-  protected:
+protected:
     void SetUp() override { ASSERT_TRUE(h.load_json("Hud", hud)); }
     RectTransform& rect(std::string_view path) { return *h.find(path)->get_component<RectTransform>(); }
     void tap(Vec2 at) {

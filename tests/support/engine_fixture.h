@@ -16,7 +16,7 @@ std::vector<std::string>& journal();
 
 /// A component that records its lifecycle and offers one bindable operation of each argument kind.
 class Probe : public Component {
-  public:
+public:
     std::string label = "probe";
     int count = 0;
     float number = 0;
@@ -52,12 +52,12 @@ class Probe : public Component {
 
     bool record_updates = false;
 
-  private:
+private:
     void note(const char* hook);
 };
 
 class EngineTest : public ::testing::Test {
-  protected:
+protected:
     EngineTest();
     ~EngineTest() override;
     /// Journal entries of one hook kind, filtered to keep tests readable.

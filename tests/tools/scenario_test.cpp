@@ -13,7 +13,7 @@ namespace {
 using nlohmann::json;
 
 class ScenarioTest : public EngineTest {
-  protected:
+protected:
     ScenarioTest() {
         options.scenes_dir = std::string(SKYRAMP_SOURCE_DIR) + "/tests/data/scenes";
         const char* tmp = std::getenv("SKYRAMP_TEST_TMP");

@@ -16,7 +16,7 @@
 namespace skyramp {
 
 class ScenarioRunner {
-  public:
+public:
     /// A step kind added by a part of the platform (the ad network, for one); returns an error text or none.
     using StepHandler =
         std::function<std::optional<std::string>(const nlohmann::json& step, Harness& harness)>;
@@ -32,7 +32,7 @@ class ScenarioRunner {
     /// Runs a whole script; returns 0 when every step ran, 2 on the first bad step (after an error line).
     int run(const nlohmann::json& script);
 
-  private:
+private:
     std::optional<std::string> run_step(const nlohmann::json& step);
     std::optional<std::string> seed_store(const nlohmann::json& values);
     std::optional<std::string> dump(const nlohmann::json& paths);

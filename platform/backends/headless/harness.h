@@ -15,11 +15,11 @@ namespace skyramp {
 
 /// Scene data held in memory, for tests and scripts that bring their own scenes.
 class MemorySceneSource final : public SceneSource {
-  public:
+public:
     void put(std::string name, std::string json) { scenes_[std::move(name)] = std::move(json); }
     std::optional<std::string> read(const std::string& name, std::string& label) override;
 
-  private:
+private:
     std::map<std::string, std::string> scenes_;
 };
 
@@ -31,7 +31,7 @@ struct HarnessOptions {
 };
 
 class Harness {
-  public:
+public:
     explicit Harness(HarnessOptions options = {});
     ~Harness();
 
@@ -65,7 +65,7 @@ class Harness {
     [[nodiscard]] bool shown(std::string_view path);
     [[nodiscard]] bool clickable(std::string_view path);
 
-  private:
+private:
     HarnessOptions options_;
     std::shared_ptr<CaptureSink> capture_;
     std::shared_ptr<void> capture_handle_, echo_handle_, file_handle_;
