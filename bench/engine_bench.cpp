@@ -49,6 +49,23 @@ void Bare_10kVirtualUpdates(benchmark::State& state) {
 }
 BENCHMARK(Bare_10kVirtualUpdates)->Unit(benchmark::kMicrosecond);
 
+/// The same loop over objects as large as an engine component, with a shared handle token beside each: what
+/// the walk costs once memory traffic is alike.
+void Bare_10kVirtualUpdatesOfComponentSize(benchmark::State& state) {
+    struct Padded : BareSpinner {
+        std::shared_ptr<int> token = std::make_shared<int>(0);
+        char rest[sizeof(Spinner) - sizeof(BareSpinner) - sizeof(std::shared_ptr<int>)] = {};
+    };
+    std::vector<std::unique_ptr<BareSpinner>> spinners;
+    for (int i = 0; i < component_count; ++i) spinners.push_back(std::make_unique<Padded>());
+    for (auto _ : state) {
+        for (auto& s : spinners) s->update();
+        benchmark::ClobberMemory();
+    }
+    state.counters["object_bytes"] = sizeof(Padded);
+}
+BENCHMARK(Bare_10kVirtualUpdatesOfComponentSize)->Unit(benchmark::kMicrosecond);
+
 class Waiter : public Component {
 public:
     int wakes = 0;

@@ -62,28 +62,36 @@ void Engine::run_starts() {
         if (!c || c->started_ || !c->live_) continue;
         c->started_ = true;
         c->start();
+        // start may have hidden it; it joins the per-frame walks only while live
+        if (c->live_) join_phase_lists(*c);
     }
     pending_starts_.clear();
 }
 
 template <class Hook>
 void Engine::walk(Component::Phase phase, Hook hook) {
-    // Components made live during the walk wait for their start; removed ones leave a null slot.
+    // Only started components are in the lists; those removed during the walk leave a null slot, and those
+    // started during it (by a start run from a hook) wait for the next walk.
     auto& list = phase_lists_[phase];
     const size_t count = list.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = list[i];
-        if (c && c->started_) hook(*c);
-    }
+    for (size_t i = 0; i < count; ++i)
+        if (Component* c = list[i]) hook(*c);
 }
 
 void Engine::on_component_live(Component& c) {
+    if (!c.started_) {
+        pending_starts_.emplace_back(&c);
+        return;
+    }
+    join_phase_lists(c);
+}
+
+void Engine::join_phase_lists(Component& c) {
     for (int p = 0; p < Component::phase_count; ++p) {
         if (!c.takes_part_in(static_cast<Component::Phase>(p)) || c.slots_[p] >= 0) continue;
         c.slots_[p] = static_cast<int>(phase_lists_[p].size());
         phase_lists_[p].push_back(&c);
     }
-    if (!c.started_) pending_starts_.emplace_back(&c);
 }
 
 void Engine::on_component_dead(Component& c) {
@@ -91,11 +99,13 @@ void Engine::on_component_dead(Component& c) {
         if (c.slots_[p] < 0) continue;
         phase_lists_[p][c.slots_[p]] = nullptr;
         c.slots_[p] = -1;
+        phase_list_has_holes_[p] = true;
     }
 }
 
 void Engine::compact_updating() {
     for (int p = 0; p < Component::phase_count; ++p) {
+        if (!std::exchange(phase_list_has_holes_[p], false)) continue;
         auto& list = phase_lists_[p];
         size_t out = 0;
         for (Component* c : list) {

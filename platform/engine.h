@@ -105,6 +105,7 @@ private:
     void visit_shown(const std::function<bool(GameObject&)>& visit);
     void run_posted();
     void run_starts();
+    void join_phase_lists(Component& c);
     template <class Hook>
     void walk(Component::Phase phase, Hook hook);
     void process_destroys();
@@ -117,6 +118,7 @@ private:
     std::unique_ptr<SaveStore> store_;
     std::vector<EngineSystem*> systems_;
     std::array<std::vector<Component*>, Component::phase_count> phase_lists_;
+    std::array<bool, Component::phase_count> phase_list_has_holes_{};
     std::vector<Ref<Component>> pending_starts_;
     std::vector<Ref<GameObject>> pending_object_destroys_;
     std::vector<Ref<Component>> pending_component_destroys_;
