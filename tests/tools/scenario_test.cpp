@@ -10,11 +10,25 @@
 namespace skyramp::testing {
 namespace {
 
+/// Loads an interstitial and logs the result on the main loop, as game code must.
+class AdProbe : public Component {
+public:
+    static void describe(Describer<AdProbe>& d) { d.operation("Load", &AdProbe::Load); }
+    void Load() {
+        Engine* e = &engine();
+        ad_sdk::InterstitialAd::load("unit", {}, [e](auto ad, std::optional<ad_sdk::LoadAdError> error) {
+            const bool loaded = ad != nullptr;
+            e->post([loaded, error] { log::info(loaded ? "loaded" : "failed: " + error->to_string()); });
+        });
+    }
+};
+
 using nlohmann::json;
 
 class ScenarioTest : public EngineTest {
 protected:
     ScenarioTest() {
+        if (!ComponentRegistry::global().find("AdProbe")) ComponentRegistry::global().add<AdProbe>("AdProbe");
         options.scenes_dir = std::string(SKYRAMP_SOURCE_DIR) + "/tests/data/scenes";
         const char* tmp = std::getenv("SKYRAMP_TEST_TMP");
         data_dir =
@@ -125,6 +139,29 @@ TEST_F(ScenarioTest, PointerStepsPressTheButtonOnScreen) {
         {"pointer": "release", "at": [800, 450]},
         {"fields": "Logic"}]})"));
     EXPECT_EQ(with_key(lines, "fields").at(0)["components"]["Probe"]["text"], "clicked");
+}
+
+TEST_F(ScenarioTest, AdStepsConfigureTheSimulatedNetworkPerFormat) {
+    const auto lines = run(json::parse(R"({"scene": "Counter", "steps": [
+        {"ads": {"interstitial": {"fill": 1, "latency": 1.0}}},
+        {"call": "Ads", "component": "AdProbe", "operation": "Load"},
+        {"advance_real": 0.9},
+        {"ads": {"interstitial": {"load_error": [3, "No fill."]}}},
+        {"advance_real": 0.2},
+        {"call": "Ads", "component": "AdProbe", "operation": "Load"},
+        {"advance_real": 1.1}]})"));
+    std::vector<std::pair<std::string, double>> results;
+    for (auto& l : with_key(lines, "log")) results.emplace_back(l["log"], l["real_time"]);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].first, "loaded") << "a setting applies to loads asked for after it";
+    EXPECT_NEAR(results[0].second, 1.0, 0.05) << "after the configured latency";
+    EXPECT_EQ(results[1].first, "failed: Code: 3, Message: No fill.");
+}
+
+TEST_F(ScenarioTest, UnknownAdSettingIsRefused) {
+    const auto lines = run(json::parse(R"({"scene": "Counter", "steps": [{"ads": {"rewarded": {"fil": 1}}}]})"), 2);
+    EXPECT_EQ(with_key(lines, "log").back()["log"],
+              "scenario: /steps/0: rewarded/fil: not a setting of an ad format, or the wrong kind of value");
 }
 
 TEST(ParseInstant, ReadsUtcAndOffsets) {

@@ -112,7 +112,8 @@ Error ScenarioRunner::run_step(const json& step) {
     static const char* const kinds[] = {"advance",       "advance_real", "frames", "frame_step", "time_scale",
                                         "click",         "key",          "store",  "call",       "clock",
                                         "clock_advance", "dump",         "fields", "statics",    "count",
-                                        "pointer",       "reachability", "device", "load",       "restart"};
+                                        "pointer",       "reachability", "device", "load",       "restart",
+                                        "ads",           "ad_close"};
     std::string kind;
     for (auto& [key, value] : step.items()) {
         const bool known =
@@ -195,6 +196,11 @@ Error ScenarioRunner::run_step(const json& step) {
         const std::string scene = engine.scenes().active_name();
         start_harness();
         if (!harness_->load(v.is_string() ? v.get<std::string>() : scene)) return "the scene did not load";
+    } else if (kind == "ads") {
+        return configure_ads(v);
+    } else if (kind == "ad_close") {
+        if (!h.ads().press_close()) log::error("scenario: no full-screen ad with a close control on screen");
+        h.frame();
     } else if (auto it = handlers_.find(kind); it != handlers_.end()) {
         return it->second(step, h);
     } else {
@@ -291,6 +297,43 @@ Error ScenarioRunner::set_clock(const json& step) {
     }
     if (!step["clock_advance"].is_number()) return "expected seconds";
     clock.advance(std::chrono::duration<double>(step["clock_advance"].get<double>()));
+    return {};
+}
+
+Error ScenarioRunner::configure_ads(const json& v) {
+    static const std::map<std::string, ad_sdk::AdFormat> formats = {
+        {"banner", ad_sdk::AdFormat::banner},
+        {"interstitial", ad_sdk::AdFormat::interstitial},
+        {"rewarded", ad_sdk::AdFormat::rewarded},
+        {"rewarded_interstitial", ad_sdk::AdFormat::rewarded_interstitial}};
+    if (!v.is_object()) return "expected {format: {fill, latency, load_error, show_fails, countdown, close_after}}";
+    auto& ads = harness_->ads();
+    for (auto& [name, settings] : v.items()) {
+        if (name == "seed") {
+            if (!settings.is_number_integer()) return "seed: expected an integer";
+            ads.set_seed(settings.get<std::uint64_t>());
+            continue;
+        }
+        auto it = formats.find(name);
+        if (it == formats.end()) return "unknown ad format \"" + name + "\"";
+        if (!settings.is_object()) return name + ": expected an object";
+        ad_sdk::FormatConfig c = ads.config(it->second);
+        for (auto& [key, value] : settings.items()) {
+            const bool number = value.is_number();
+            if (key == "fill" && number) c.fill_rate = value.get<double>();
+            else if (key == "latency" && number) c.load_latency = value.get<double>();
+            else if (key == "countdown" && number) c.reward_countdown = value.get<double>();
+            else if (key == "close_after" && number) c.auto_close_after = value.get<double>();
+            else if (key == "show_fails" && value.is_boolean()) c.fail_show = value.get<bool>();
+            else if (key == "load_error" && value.is_null()) c.forced_load_error.reset();
+            else if (key == "load_error" && value.is_array() && value.size() == 2 && value[0].is_number_integer() &&
+                     value[1].is_string())
+                c.forced_load_error = ad_sdk::LoadAdError{{value[0].get<int>(), value[1].get<std::string>()}};
+            else
+                return name + "/" + key + ": not a setting of an ad format, or the wrong kind of value";
+        }
+        ads.configure(it->second, c);
+    }
     return {};
 }
 

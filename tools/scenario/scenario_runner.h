@@ -42,6 +42,7 @@ private:
     std::optional<std::string> pointer(const nlohmann::json& step);
     std::optional<std::string> set_clock(const nlohmann::json& step);
     std::optional<std::string> set_device(const nlohmann::json& step);
+    std::optional<std::string> configure_ads(const nlohmann::json& settings);
     void start_harness();
     void flush_log();
     void emit(const nlohmann::json& line);

@@ -18,7 +18,17 @@ std::optional<std::string> MemorySceneSource::read(const std::string& name, std:
 Harness::Harness(HarnessOptions options)
     : options_(std::move(options)),
       capture_(std::make_shared<CaptureSink>()),
-      memory_scenes_(std::make_shared<MemorySceneSource>()) {
+      memory_scenes_(std::make_shared<MemorySceneSource>()),
+      ad_clock_(std::make_shared<ad_sdk::ManualAdClock>()),
+      ads_(std::make_unique<ad_sdk::SimulatedAdNetwork>(ad_clock_)) {
+    ads_->make_current();
+    // No one is there to close full-screen ads in a headless run; they close themselves.
+    for (auto format : {ad_sdk::AdFormat::interstitial, ad_sdk::AdFormat::rewarded,
+                        ad_sdk::AdFormat::rewarded_interstitial}) {
+        auto config = ads_->config(format);
+        config.auto_close_after = format == ad_sdk::AdFormat::interstitial ? 2.0 : config.reward_countdown + 1.0;
+        ads_->configure(format, config);
+    }
     register_platform_components(ComponentRegistry::global());
     ComponentRegistry::global().reset_statics();
     capture_handle_ = log::attach(capture_);
@@ -38,6 +48,7 @@ Harness::Harness(HarnessOptions options)
 
 Harness::~Harness() {
     engine_.reset();
+    ads_.reset();
     ComponentRegistry::global().reset_statics();
 }
 
@@ -51,6 +62,8 @@ bool Harness::load_json(const std::string& name, const std::string& json) {
 }
 
 void Harness::frame() {
+    ad_clock_->advance(options_.frame_seconds);
+    ads_->wait_idle();
     engine_->frame(options_.frame_seconds);
 }
 

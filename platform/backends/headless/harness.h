@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ad_sdk/simulated_ad_network.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/pointer_router.h"
@@ -39,6 +40,9 @@ public:
     [[nodiscard]] CaptureSink& log() { return *capture_; }
     [[nodiscard]] MemorySceneSource& memory_scenes() { return *memory_scenes_; }
     [[nodiscard]] const HarnessOptions& options() const { return options_; }
+    /// The simulated ad network, on a clock that moves with the frames: its reports still come from its own
+    /// thread, but each frame waits for those due, so runs are repeatable.
+    [[nodiscard]] ad_sdk::SimulatedAdNetwork& ads() { return *ads_; }
 
     /// Loads a scene at once from the scene sources; false after an error line.
     bool load(const std::string& scene);
@@ -70,6 +74,8 @@ private:
     std::shared_ptr<CaptureSink> capture_;
     std::shared_ptr<void> capture_handle_, echo_handle_, file_handle_;
     std::shared_ptr<MemorySceneSource> memory_scenes_;
+    std::shared_ptr<ad_sdk::ManualAdClock> ad_clock_;
+    std::unique_ptr<ad_sdk::SimulatedAdNetwork> ads_;
     std::unique_ptr<Engine> engine_;
     PointerRouter pointers_;
 };
