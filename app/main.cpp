@@ -1,4 +1,4 @@
-// The game's entry point: command line, backends, and the first scene.
+// The game's entry point: command line, then the windowed game, a headless run or a scenario script.
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
@@ -7,7 +7,8 @@
 
 #include "app/build_list.h"
 #include "app/game_components.h"
-#include "platform/backends/headless/harness.h"
+#include "app/launch_options.h"
+#include "app/windowed_game.h"
 #include "platform/reflection.h"
 #include "tools/scenario/scenario_runner.h"
 
@@ -20,19 +21,10 @@ std::string default_data_dir() {
     return ".skyramp";
 }
 
-struct Options {
-    std::string scene;
-    std::string data_dir = default_data_dir();
-    std::string scenes_dir = std::string(SKYRAMP_SOURCE_DIR) + "/scenes";
-    std::string script;
-    bool headless = false;
-    int frames = 0;
-};
-
-int run_script(const Options& o) {
+int run_script(const skyramp::LaunchOptions& o) {
     std::ifstream in(o.script);
     auto script = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-    if (script.is_discarded() || !in) {
+    if (!in || script.is_discarded()) {
         std::cerr << "error: " << o.script << ": cannot read the script as JSON\n";
         return 2;
     }
@@ -48,37 +40,32 @@ int run_script(const Options& o) {
     return runner.run(script);
 }
 
-int run_headless(const Options& o, const skyramp::BuildList& list) {
-    skyramp::HarnessOptions options;
-    options.data_dir = o.data_dir;
-    options.scenes_dir = o.scenes_dir;
-    options.echo_log = true;
-    skyramp::Harness harness(options);
-    harness.engine().scenes().set_build_list(list.scenes);
-    if (!harness.load(o.scene.empty() ? list.start : o.scene)) return 1;
-    const int frames = o.frames > 0 ? o.frames : 600;
-    for (int i = 0; i < frames && !harness.engine().device().quit_requested; ++i) harness.frame();
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Skyramp: stunt driving over elevated tracks"};
-    Options o;
+    skyramp::LaunchOptions o;
+    o.data_dir = default_data_dir();
+    o.scenes_dir = std::string(SKYRAMP_SOURCE_DIR) + "/scenes";
     app.add_option("--scene", o.scene, "scene to start in (default: the start scene of scenes/build.json)");
     app.add_option("--data-dir", o.data_dir, "folder of the save store, the log and the caches");
     app.add_option("--scenes-dir", o.scenes_dir, "folder of the scene files");
     app.add_flag("--headless", o.headless, "run without a window");
     app.add_option("--script", o.script, "run a scenario script (JSON) headless and print JSON lines");
-    app.add_option("--frames", o.frames, "frames to run headless, then exit");
+    app.add_flag("--sandbox", o.sandbox, "drive the test track");
+    app.add_option("--screenshot", o.screenshot, "write the picture of the last frame to this PNG and exit");
+    app.add_option("--frames", o.frames, "frames to run, then exit");
+    app.add_option("--profile", o.profile,
+                   "drive the sandbox by script for this many game seconds; print timings");
+    app.add_flag("--offline", o.offline, "act as if the network were unreachable");
+    app.add_option("--width", o.width, "window width in pixels")->check(CLI::Range(320, 7680));
+    app.add_option("--height", o.height, "window height in pixels")->check(CLI::Range(240, 4320));
     CLI11_PARSE(app, argc, argv);
 
     skyramp::register_game_components(skyramp::ComponentRegistry::global());
     if (!o.script.empty()) return run_script(o);
     auto list = skyramp::read_build_list(o.scenes_dir);
     if (!list) return 1;
-    if (o.headless) return run_headless(o, *list);
-    std::cerr << "error: the windowed game is not built yet; use --headless or --script\n";
-    return 1;
+    if (o.headless) return skyramp::run_headless(o, *list);
+    return skyramp::run_windowed(o, *list);
 }

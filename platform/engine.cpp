@@ -1,14 +1,20 @@
 #include "platform/engine.h"
 
+#include "platform/audio.h"
 #include "platform/lifecycle.h"
 #include "platform/log.h"
 #include "platform/scene_reader.h"
+#include "platform/tween.h"
 
 namespace skyramp {
 
 Engine::Engine(std::unique_ptr<SaveStore> store)
     : store_(store ? std::move(store) : std::make_unique<MemorySaveStore>()),
+      tweens_(std::make_unique<TweenSystem>(time_)),
+      audio_(std::make_unique<AudioSystem>()),
       scenes_(std::make_unique<SceneManager>(*this)) {
+    add_system(*tweens_);
+    add_system(*audio_);
     log::set_clock([this] { return std::pair{time_.game_time(), time_.real_time()}; });
 }
 

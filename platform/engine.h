@@ -22,6 +22,9 @@
 
 namespace skyramp {
 
+class AudioSystem;
+class TweenSystem;
+
 /// A piece of the platform that takes part in the frame: physics, audio, the renderer.
 class EngineSystem {
 public:
@@ -46,6 +49,10 @@ public:
     [[nodiscard]] Input& input() { return input_; }
     [[nodiscard]] SaveStore& store() { return *store_; }
     [[nodiscard]] Device& device() { return device_; }
+    /// The tweens of every scene (platform/tween.h), advanced at the start of each frame.
+    [[nodiscard]] TweenSystem& tweens() { return *tweens_; }
+    /// Sources, the mixer and the clips; mixes only when a device backend pulls from it.
+    [[nodiscard]] AudioSystem& audio() { return *audio_; }
 
     /// Runs one frame that took `real_seconds` of wall time.
     void frame(double real_seconds);
@@ -89,6 +96,13 @@ public:
 
     void add_system(EngineSystem& system) { systems_.push_back(&system); }
     void remove_system(EngineSystem& system) { std::erase(systems_, &system); }
+    /// The added system of type T (the physics, the view), or null when the app did not add one.
+    template <class T>
+    [[nodiscard]] T* find_system() const {
+        for (EngineSystem* s : systems_)
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        return nullptr;
+    }
 
     /// Runs `call` on the main loop at the start of the next frame. Safe from any thread.
     void post(std::function<void()> call);
@@ -117,6 +131,7 @@ private:
     Device device_;
     std::unique_ptr<SaveStore> store_;
     std::vector<EngineSystem*> systems_;
+    std::unique_ptr<TweenSystem> tweens_;
     std::array<std::vector<Component*>, Component::phase_count> phase_lists_;
     std::array<bool, Component::phase_count> phase_list_has_holes_{};
     std::vector<Ref<Component>> pending_starts_;
@@ -124,6 +139,7 @@ private:
     std::vector<Ref<Component>> pending_component_destroys_;
     std::mutex posted_mutex_;
     std::vector<std::function<void()>> posted_;
+    std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<SceneManager> scenes_;  // last: its scenes' hooks use everything above
 };
 

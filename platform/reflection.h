@@ -62,8 +62,9 @@ class Describer {
 public:
     explicit Describer(TypeInfo& info) : info_(info) {}
 
-    template <class F>
-    Describer& field(std::string name, F C::*member) {
+    /// A field of C or of one of its bases (shared fields described once in the base).
+    template <class F, class B>
+    requires std::is_base_of_v<B, C> Describer& field(std::string name, F B::*member) {
         info_.fields.push_back(FieldInfo{std::move(name),
                                          [member](Component& c, const nlohmann::json& j, ReadContext& ctx) {
                                              return FieldCodec<F>::read(j, static_cast<C&>(c).*member, ctx);
@@ -164,6 +165,12 @@ public:
         };
         Describer<C> d(*info);
         C::describe(d);
+        // Every component can be switched on and off from scene data.
+        if (!info->operation("SetEnabled"))
+            info->operations.push_back(
+                {"SetEnabled", ArgKind::boolean, false, [](Object& o, const Argument& a) {
+                     static_cast<Component&>(o).set_enabled(std::get<bool>(a));
+                 }});
         by_type_[std::type_index(typeid(C))] = info.get();
         by_name_[info->name] = std::move(info);
     }

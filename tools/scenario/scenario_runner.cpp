@@ -230,9 +230,13 @@ Error ScenarioRunner::dump(const json& paths) {
 Error ScenarioRunner::dump_fields(const std::string& path) {
     GameObject* g = harness_->find(path);
     if (!g) return "no object at " + path;
+    const Vec3 p = g->transform().position();
+    const Vec3 e = g->transform().euler();
     emit({{"fields", path},
           {"active", g->active_self()},
           {"shown", g->shown()},
+          {"position", {p.x, p.y, p.z}},
+          {"rotation", {e.x, e.y, e.z}},
           {"components", skyramp::dump_fields(*g)}});
     return {};
 }
@@ -306,7 +310,8 @@ Error ScenarioRunner::configure_ads(const json& v) {
         {"interstitial", ad_sdk::AdFormat::interstitial},
         {"rewarded", ad_sdk::AdFormat::rewarded},
         {"rewarded_interstitial", ad_sdk::AdFormat::rewarded_interstitial}};
-    if (!v.is_object()) return "expected {format: {fill, latency, load_error, show_fails, countdown, close_after}}";
+    if (!v.is_object())
+        return "expected {format: {fill, latency, load_error, show_fails, countdown, close_after}}";
     auto& ads = harness_->ads();
     for (auto& [name, settings] : v.items()) {
         if (name == "seed") {
@@ -320,14 +325,20 @@ Error ScenarioRunner::configure_ads(const json& v) {
         ad_sdk::FormatConfig c = ads.config(it->second);
         for (auto& [key, value] : settings.items()) {
             const bool number = value.is_number();
-            if (key == "fill" && number) c.fill_rate = value.get<double>();
-            else if (key == "latency" && number) c.load_latency = value.get<double>();
-            else if (key == "countdown" && number) c.reward_countdown = value.get<double>();
-            else if (key == "close_after" && number) c.auto_close_after = value.get<double>();
-            else if (key == "show_fails" && value.is_boolean()) c.fail_show = value.get<bool>();
-            else if (key == "load_error" && value.is_null()) c.forced_load_error.reset();
-            else if (key == "load_error" && value.is_array() && value.size() == 2 && value[0].is_number_integer() &&
-                     value[1].is_string())
+            if (key == "fill" && number)
+                c.fill_rate = value.get<double>();
+            else if (key == "latency" && number)
+                c.load_latency = value.get<double>();
+            else if (key == "countdown" && number)
+                c.reward_countdown = value.get<double>();
+            else if (key == "close_after" && number)
+                c.auto_close_after = value.get<double>();
+            else if (key == "show_fails" && value.is_boolean())
+                c.fail_show = value.get<bool>();
+            else if (key == "load_error" && value.is_null())
+                c.forced_load_error.reset();
+            else if (key == "load_error" && value.is_array() && value.size() == 2 &&
+                     value[0].is_number_integer() && value[1].is_string())
                 c.forced_load_error = ad_sdk::LoadAdError{{value[0].get<int>(), value[1].get<std::string>()}};
             else
                 return name + "/" + key + ": not a setting of an ad format, or the wrong kind of value";

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
+#include "platform/physics/physics_components.h"
 #include "platform/platform_components.h"
 #include "platform/reflection.h"
 #include "platform/ui_elements.h"
+#include "platform/view/view_components.h"
 
 namespace skyramp {
 
@@ -26,10 +28,13 @@ Harness::Harness(HarnessOptions options)
     for (auto format : {ad_sdk::AdFormat::interstitial, ad_sdk::AdFormat::rewarded,
                         ad_sdk::AdFormat::rewarded_interstitial}) {
         auto config = ads_->config(format);
-        config.auto_close_after = format == ad_sdk::AdFormat::interstitial ? 2.0 : config.reward_countdown + 1.0;
+        config.auto_close_after =
+            format == ad_sdk::AdFormat::interstitial ? 2.0 : config.reward_countdown + 1.0;
         ads_->configure(format, config);
     }
     register_platform_components(ComponentRegistry::global());
+    register_view_components(ComponentRegistry::global());
+    register_physics_components(ComponentRegistry::global());
     ComponentRegistry::global().reset_statics();
     capture_handle_ = log::attach(capture_);
     if (options_.echo_log) echo_handle_ = log::attach(std::make_shared<StderrSink>());
@@ -44,9 +49,11 @@ Harness::Harness(HarnessOptions options)
     engine_->scenes().add_source(std::make_shared<FolderSceneSource>(options_.scenes_dir));
     engine_->scenes().add_source(memory_scenes_);
     engine_->add_system(pointers_);
+    engine_->add_system(physics_);
 }
 
 Harness::~Harness() {
+    // The scenes go first: their components let go of bodies in the physics world.
     engine_.reset();
     ads_.reset();
     ComponentRegistry::global().reset_statics();
@@ -62,9 +69,13 @@ bool Harness::load_json(const std::string& name, const std::string& json) {
 }
 
 void Harness::frame() {
-    ad_clock_->advance(options_.frame_seconds);
+    frame(options_.frame_seconds);
+}
+
+void Harness::frame(double real_seconds) {
+    ad_clock_->advance(real_seconds);
     ads_->wait_idle();
-    engine_->frame(options_.frame_seconds);
+    engine_->frame(real_seconds);
 }
 
 void Harness::frames(int count) {

@@ -1,6 +1,7 @@
 #pragma once
-// Runs the engine without a window: null renderer, fixed frame step, settable wall clock, a memory or
-// on-disk store. Tests and the scenario runner drive the game through it.
+// Hosts the engine with its platform pieces (pointers, physics, the simulated ad network) and no window:
+// fixed frame step, settable wall clock, a memory or on-disk store. Tests and the scenario runner drive the
+// game through it; the windowed game adds a view and measured frames to the same host.
 
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "platform/ad_sdk/simulated_ad_network.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/physics/physics_system.h"
 #include "platform/pointer_router.h"
 
 namespace skyramp {
@@ -43,6 +45,7 @@ public:
     /// The simulated ad network, on a clock that moves with the frames: its reports still come from its own
     /// thread, but each frame waits for those due, so runs are repeatable.
     [[nodiscard]] ad_sdk::SimulatedAdNetwork& ads() { return *ads_; }
+    [[nodiscard]] PhysicsSystem& physics() { return physics_; }
 
     /// Loads a scene at once from the scene sources; false after an error line.
     bool load(const std::string& scene);
@@ -51,6 +54,8 @@ public:
 
     void set_frame_seconds(double seconds) { options_.frame_seconds = seconds; }
     void frame();
+    /// One frame that took `real_seconds` (the windowed game measures its frames).
+    void frame(double real_seconds);
     void frames(int count);
     /// Runs frames until `seconds` of game time have passed; false (and nothing run) at time scale 0.
     bool advance_game(double seconds);
@@ -78,6 +83,7 @@ private:
     std::unique_ptr<ad_sdk::SimulatedAdNetwork> ads_;
     std::unique_ptr<Engine> engine_;
     PointerRouter pointers_;
+    PhysicsSystem physics_;
 };
 
 }  // namespace skyramp

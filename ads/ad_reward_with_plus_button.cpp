@@ -1,0 +1,48 @@
+#include "ads/ad_reward_with_plus_button.h"
+
+#include <string>
+
+#include "ads/ads_wrapper.h"
+#include "ads/scene_fields.h"
+#include "level/player_progress.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/ui_elements.h"
+
+namespace skyramp {
+
+namespace {
+
+void pay_cash_reward(Engine& engine) {
+    SaveStore& store = engine.store();
+    const int balance = store.get_int(progress::coins.key, progress::coins.fallback) +
+                        AdRewardWithPlusButton::rewardCashAmmount;
+    store.set_int(progress::coins.key, balance);
+    Component* menu = find_component_named(engine, "MenuControllers");
+    if (!menu) return;
+    for (GameObject* label : referenced_objects(*menu, "CoinsText"))
+        if (Text* text = label->get_component<Text>()) text->text = std::to_string(balance);
+}
+
+}  // namespace
+
+void AdRewardWithPlusButton::describe(Describer<AdRewardWithPlusButton>& d) {
+    d.operation("ButtonClick_CashReward", &AdRewardWithPlusButton::ButtonClick_CashReward)
+        .operation("CallBack_RewardPlusButtonAd", &AdRewardWithPlusButton::CallBack_RewardPlusButtonAd);
+}
+
+void AdRewardWithPlusButton::ButtonClick_CashReward() {
+    AdsWrapper* facade = AdsWrapper::Instance();
+    if (!facade) {
+        log::error("AdRewardWithPlusButton: no AdsWrapper; coin video not asked for");
+        return;
+    }
+    // The coins are paid even if the button is gone by the time the video pays out.
+    facade->ShowRewardedAd([e = &engine()] { pay_cash_reward(*e); });
+}
+
+void AdRewardWithPlusButton::CallBack_RewardPlusButtonAd() {
+    pay_cash_reward(engine());
+}
+
+}  // namespace skyramp

@@ -1,0 +1,19 @@
+#pragma once
+// Draws what the ad SDK has on screen (banners at their anchors, the full-screen ad with its countdown and
+// close control) over the game's own screen elements, and routes taps on the close control.
+
+#include "platform/ad_sdk/simulated_ad_network.h"
+#include "platform/render/render_frame.h"
+
+namespace skyramp {
+
+class Engine;
+
+/// Adds the ads on screen to `frame`; sizes in dp are scaled by `dp` pixels per dp.
+void draw_ads(const ad_sdk::AdScreen& screen, glm::ivec2 window, float dp, render::RenderFrame& frame);
+/// Where the close control of a full-screen ad is drawn, in window pixels.
+[[nodiscard]] render::UiRect ad_close_control(glm::ivec2 window, float dp);
+/// Pixels per dp for a window: phones have about 160 dp per inch; desktop windows count 900 px as 400 dp.
+[[nodiscard]] float pixels_per_dp(glm::ivec2 window);
+
+}  // namespace skyramp

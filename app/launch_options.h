@@ -1,0 +1,22 @@
+#pragma once
+// What the command line asks the game to do.
+
+#include <string>
+
+namespace skyramp {
+
+struct LaunchOptions {
+    std::string scene;  ///< empty: the start scene of the build list
+    std::string data_dir;
+    std::string scenes_dir;
+    std::string script;
+    std::string screenshot;  ///< write the picture after `frames` frames and exit
+    bool headless = false;
+    bool sandbox = false;
+    bool offline = false;
+    int frames = 0;      ///< stop after this many frames (0: run until closed)
+    double profile = 0;  ///< seconds of game time to drive the scripted profile
+    int width = 1600, height = 900;
+};
+
+}  // namespace skyramp

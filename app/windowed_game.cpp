@@ -1,0 +1,208 @@
+#include "app/windowed_game.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+
+#include "app/ad_overlay.h"
+#include "app/build_list.h"
+#include "app/frame_stats.h"
+#include "app/inspector.h"
+#include "platform/backends/headless/harness.h"
+#include "platform/backends/sdl_audio/sdl_audio_output.h"
+#include "platform/backends/sdl_gl/sdl_gl_renderer.h"
+#include "platform/log.h"
+#include "platform/view/view_system.h"
+#include "platform/waypoint_driver.h"
+
+namespace skyramp {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double fixed_frame = 1.0 / 60.0;
+
+double seconds_since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+HarnessOptions host_options(const LaunchOptions& o, bool echo) {
+    HarnessOptions h;
+    h.data_dir = o.data_dir;
+    h.scenes_dir = o.scenes_dir;
+    h.echo_log = echo;
+    return h;
+}
+
+std::string start_scene(const LaunchOptions& o, const BuildList& list) {
+    if (o.sandbox || o.profile > 0) return "Sandbox";
+    return o.scene.empty() ? list.start : o.scene;
+}
+
+/// Keyboard and gamepad feed the same axes as the on-screen controls.
+void bind_default_axes(Input& input) {
+    input.bind_axis("Vertical", {"S", "Down"}, {"W", "Up"});
+    input.bind_axis("Horizontal", {"A", "Left"}, {"D", "Right"});
+    input.bind_axis("Pitch", {"K"}, {"I"});
+    input.bind_axis("Roll", {"J"}, {"L"});
+}
+
+/// Starts a host on the build list, in the first scene; null after an error line.
+std::unique_ptr<Harness> start_host(const LaunchOptions& o, const BuildList& list, bool echo) {
+    auto host = std::make_unique<Harness>(host_options(o, echo));
+    Engine& engine = host->engine();
+    engine.scenes().set_build_list(list.scenes);
+    if (o.offline) engine.device().reachability = Reachability::not_reachable;
+    bind_default_axes(engine.input());
+    if (!host->load(start_scene(o, list))) return nullptr;
+    // Profile runs hand the pedals to the scene's scripted driver.
+    if (o.profile > 0)
+        for (WaypointDriver* d : engine.find_components<WaypointDriver>()) d->set_enabled(true);
+    return host;
+}
+
+/// The desktop stand-in for the phone's tilt: Q and E lean it left and right.
+void emulate_tilt(Input& input) {
+    const float target = (input.key_held("E") ? 0.5f : 0.0f) - (input.key_held("Q") ? 0.5f : 0.0f);
+    input.acceleration.x += (target - input.acceleration.x) * 0.2f;
+}
+
+class WindowInput {
+public:
+    WindowInput(Harness& host, SdlGlRenderer& renderer) : host_(host), renderer_(renderer) {}
+
+    /// Hands this frame's window events to the engine; false once the window was closed.
+    bool pump() {
+        Engine& engine = host_.engine();
+        for (const InputEvent& e : renderer_.poll_events()) {
+            switch (e.type) {
+                case InputEvent::Type::key_down:
+                    engine.input().key_down(e.name);
+                    break;
+                case InputEvent::Type::key_up:
+                    engine.input().key_up(e.name);
+                    break;
+                case InputEvent::Type::pointer:
+                    pointer(e.pointer);
+                    break;
+                case InputEvent::Type::gamepad_axis:
+                    gamepad_axis(e.name, e.value);
+                    break;
+                case InputEvent::Type::gamepad_down:
+                    gamepad_button(e.name, true);
+                    break;
+                case InputEvent::Type::gamepad_up:
+                    gamepad_button(e.name, false);
+                    break;
+                case InputEvent::Type::window_resized:
+                    break;
+                case InputEvent::Type::quit:
+                    engine.device().quit_requested = true;
+                    break;
+            }
+        }
+        emulate_tilt(engine.input());
+        return !engine.device().quit_requested;
+    }
+
+private:
+    void pointer(const PointerEvent& p) {
+        // A full-screen ad covers the game: only its close control takes taps.
+        if (host_.ads().on_screen({400, 400}).full_screen) {
+            const glm::ivec2 window = renderer_.window_size();
+            const render::UiRect c = ad_close_control(window, pixels_per_dp(window));
+            const bool on_close = p.position.x >= c.position.x && p.position.y >= c.position.y &&
+                                  p.position.x <= c.position.x + c.size.x &&
+                                  p.position.y <= c.position.y + c.size.y;
+            if (p.phase == PointerPhase::release && on_close) host_.ads().press_close();
+            return;
+        }
+        host_.engine().input().push_pointer(p);
+    }
+    void gamepad_axis(const std::string& name, float value) {
+        Input& input = host_.engine().input();
+        if (name == "leftx") input.set_axis_source("Horizontal", "pad", std::abs(value) > 0.15f ? value : 0);
+        if (name == "righttrigger") throttle_ = value;
+        if (name == "lefttrigger") brake_ = value;
+        input.set_axis_source("Vertical", "pad", throttle_ - brake_);
+    }
+    void gamepad_button(const std::string& name, bool down) {
+        static const std::pair<const char*, const char*> keys[] = {
+            {"a", "Space"}, {"b", "Escape"}, {"x", "Left Shift"}, {"y", "B"}, {"start", "Return"}};
+        for (auto [button, key] : keys)
+            if (name == button)
+                down ? host_.engine().input().key_down(key) : host_.engine().input().key_up(key);
+    }
+
+    Harness& host_;
+    SdlGlRenderer& renderer_;
+    float throttle_ = 0, brake_ = 0;
+};
+
+bool finished(const LaunchOptions& o, Engine& engine, int frames) {
+    if (o.frames > 0 && frames >= o.frames) return true;
+    return o.profile > 0 && engine.time().game_time() >= o.profile;
+}
+
+}  // namespace
+
+int run_windowed(const LaunchOptions& o, const BuildList& list) {
+    WindowOptions window;
+    window.size = {o.width, o.height};
+    window.vsync = o.profile <= 0 && o.screenshot.empty();
+    auto renderer = SdlGlRenderer::create(window);
+    if (!renderer) return 1;
+    auto host = start_host(o, list, true);
+    if (!host) return 1;
+    Engine& engine = host->engine();
+    engine.device().memory_mb = SDL_GetSystemRAM();
+    ViewSystem view(*renderer);
+    engine.add_system(view);
+    SdlAudioOutput speakers(engine.audio());
+    view.add_overlay([&](Engine&, render::RenderFrame& frame) {
+        const glm::ivec2 size = renderer->window_size();
+        const float dp = pixels_per_dp(size);
+        draw_ads(host->ads().on_screen({size.x / dp, size.y / dp}), size, dp, frame);
+    });
+    renderer->set_inspector([&] { draw_inspector(engine); });
+    log::info("Renderer: " + renderer->gl_renderer_name());
+
+    WindowInput input(*host, *renderer);
+    FrameStats stats;
+    const bool fixed_step = o.profile > 0 || !o.screenshot.empty();
+    auto last = Clock::now();
+    for (int frames = 0; input.pump() && !finished(o, engine, frames); ++frames) {
+        const double measured = std::clamp(seconds_since(last), 0.0, 0.25);
+        last = Clock::now();
+        if (!o.screenshot.empty() && o.frames > 0 && frames == o.frames - 1)
+            view.request_screenshot(o.screenshot);
+        const auto start = Clock::now();
+        host->frame(fixed_step ? fixed_frame : measured);
+        const double render = view.last_build_seconds() + view.last_draw_seconds();
+        stats.add(seconds_since(start) - render, render);
+    }
+    engine.remove_system(view);
+    if (o.profile > 0) std::cout << stats.json_line() << std::endl;
+    return 0;
+}
+
+int run_headless(const LaunchOptions& o, const BuildList& list) {
+    auto host = start_host(o, list, o.profile <= 0);
+    if (!host) return 1;
+    Engine& engine = host->engine();
+    FrameStats stats;
+    const int limit = o.frames > 0 || o.profile > 0 ? o.frames : 600;
+    for (int frames = 0; !engine.device().quit_requested; ++frames) {
+        if ((limit > 0 && frames >= limit) || (o.profile > 0 && engine.time().game_time() >= o.profile))
+            break;
+        const auto start = Clock::now();
+        host->frame();
+        stats.add(seconds_since(start), 0);
+    }
+    if (o.profile > 0) std::cout << stats.json_line() << std::endl;
+    return 0;
+}
+
+}  // namespace skyramp

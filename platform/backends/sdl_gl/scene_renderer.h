@@ -1,0 +1,86 @@
+#pragma once
+// The 3D passes: shadow map, lit meshes, sky, particles. Draws into whatever framebuffer is bound.
+
+#include <deque>
+#include <vector>
+
+#include "platform/backends/sdl_gl/gl_program.h"
+#include "platform/render/culling.h"
+#include "platform/render/mesh.h"
+#include "platform/render/render_frame.h"
+
+namespace skyramp::gl {
+
+/// GPU copies of a MeshLibrary's meshes, made on first use and dropped when the library is cleared.
+class MeshCache {
+public:
+    struct Entry {
+        GLuint vertex_array = 0, vertices = 0, indices = 0;
+        GLsizei index_count = 0;
+        render::Sphere bounds;  // in the mesh's own space
+    };
+    MeshCache() = default;
+    MeshCache(const MeshCache&) = delete;
+    MeshCache& operator=(const MeshCache&) = delete;
+    ~MeshCache() { clear(); }
+
+    /// The GPU copy of `id`, uploading it now if needed; nullptr for an unknown or empty mesh.
+    const Entry* get(render::MeshId id, const render::MeshLibrary& library);
+    void clear();
+
+private:
+    std::deque<Entry> entries_;  // by id - 1; never-drawn ones stay zero; grows without moving entries out
+                                 // from under the pointers a pass holds
+    uint32_t generation_ = 0;
+};
+
+/// What one view of the world includes.
+struct ViewOptions {
+    bool sky = true;
+    bool fog = true;
+    bool shadows = true;
+    bool particles = true;
+    glm::vec4 clear_colour{0, 0, 0, 1};  ///< shows where neither sky nor geometry covers
+};
+
+class SceneRenderer {
+public:
+    SceneRenderer() = default;
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+    ~SceneRenderer();
+
+    /// Builds the shaders; false (logged) when any fails, and then nothing is drawn.
+    bool init(Dialect dialect);
+    /// Renders the shadow map for the frame's light around its main camera (when shadows are on).
+    void render_shadows(const render::RenderFrame& frame, const render::MeshLibrary& meshes);
+    /// Draws the world seen by `camera` into the bound framebuffer, whose size is `size`.
+    void render_view(const render::RenderFrame& frame, const render::MeshLibrary& meshes,
+                     const render::Camera& camera, glm::ivec2 size, const ViewOptions& options);
+
+private:
+    struct Visible {
+        const render::DrawItem* item;
+        const MeshCache::Entry* mesh;
+        float order;  // drawn smallest first
+    };
+    /// The items a view shows, nearest first when opaque and farthest first when transparent.
+    std::vector<Visible> gather(const render::RenderFrame& frame, const render::MeshLibrary& meshes,
+                                const glm::mat4& view_projection, glm::vec3 eye, uint32_t mask,
+                                bool transparent);
+    void draw_items(const std::vector<Visible>& items);
+    void draw_sky(const render::RenderFrame& frame, const render::Camera& camera, float aspect);
+    void draw_particles(const render::RenderFrame& frame, const render::Camera& camera,
+                        const glm::mat4& view_projection, bool fog);
+
+    bool ready_ = false;
+    MeshCache cache_;
+    Program mesh_program_, depth_program_, sky_program_, particle_program_;
+    RenderTarget shadow_map_;
+    bool shadows_ready_ = false;  // the shadow map holds this frame's picture
+    glm::mat4 light_matrix_{1};   // world to shadow-map texture space
+    GLuint empty_vertex_array_ = 0;
+    GLuint particle_vertex_array_ = 0, particle_buffer_ = 0;
+};
+
+}  // namespace skyramp::gl

@@ -1,0 +1,52 @@
+#pragma once
+// The desktop window: SDL2 for the window and input, OpenGL 3.3 core for drawing.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/input_events.h"
+#include "platform/render/renderer.h"
+
+namespace skyramp {
+
+struct WindowOptions {
+    std::string title = "Skyramp";
+    glm::ivec2 size{1600, 900};  ///< pixels
+    bool fullscreen = false;
+    bool vsync = true;  ///< off for benchmarks
+};
+
+class SdlGlRenderer final : public render::Renderer {
+public:
+    /// Opens the window and its GL context; nullptr (logged) when there is no display or no GL 3.3.
+    static std::unique_ptr<SdlGlRenderer> create(const WindowOptions& options);
+    ~SdlGlRenderer() override;
+
+    void draw(const render::RenderFrame& frame, const render::MeshLibrary& meshes) override;
+    void present() override;
+    [[nodiscard]] glm::ivec2 window_size() const override;
+    void set_resolution(glm::ivec2 window_size, bool fullscreen) override;
+    bool load_image(const std::string& name, const std::string& png_path) override;
+    [[nodiscard]] render::Image capture() override;
+
+    /// Everything that happened since the last call. F1 also shows or hides the inspector.
+    [[nodiscard]] std::vector<InputEvent> poll_events();
+
+    /// The developer overlay: ImGui calls made between the frame's UI and present, while shown.
+    void set_inspector(std::function<void()> draw_windows);
+    void show_inspector(bool shown);
+    [[nodiscard]] bool inspector_shown() const;
+
+    /// The GL driver's name ("llvmpipe (LLVM 15.0.6, 256 bits)", ...), for logs and benchmark labels.
+    [[nodiscard]] std::string gl_renderer_name() const;
+
+    struct State;
+
+private:
+    explicit SdlGlRenderer(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace skyramp

@@ -1,0 +1,236 @@
+#pragma once
+// GLSL bodies in the common part of GLSL 330 core and GLSL ES 300; gl::Program adds the #version lines.
+// Lighting runs on linear colours; each pass writes gamma-encoded colour, since the window's
+// framebuffer is plain RGB (software GLX offers no sRGB visual). The encoding is gamma 2 (a square
+// root), close to sRGB and far cheaper per pixel on a software rasteriser than pow().
+
+namespace skyramp::gl::shaders {
+
+inline constexpr const char* mesh_vertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_model;
+uniform mat3 u_normal_matrix;
+uniform mat4 u_view_projection;
+uniform mat4 u_light_matrix;
+uniform float u_normal_bias;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec3 v_shadow;
+void main() {
+    vec4 world = u_model * vec4(a_position, 1.0);
+    v_world = world.xyz;
+    v_normal = normalize(u_normal_matrix * a_normal);
+    v_uv = a_uv;
+    // Looking the shadow up a little off the surface keeps lit faces from shadowing themselves.
+    v_shadow = (u_light_matrix * vec4(world.xyz + v_normal * u_normal_bias, 1.0)).xyz;
+    gl_Position = u_view_projection * world;
+}
+)";
+
+inline constexpr const char* mesh_fragment = R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec3 v_shadow;
+uniform vec4 u_colour;
+uniform int u_pattern;
+uniform float u_pattern_size;
+uniform vec3 u_to_light;
+uniform vec3 u_light_colour;
+uniform vec3 u_sky_ambient;
+uniform vec3 u_ground_ambient;
+uniform vec3 u_camera_position;
+uniform vec3 u_fog_colour;
+uniform vec3 u_fog;  // start, end, 1 when on
+uniform int u_shadow_mode;  // 0 off, 1 hard, 2 soft
+uniform sampler2DShadow u_shadow_map;
+uniform float u_shadow_texel;
+out vec4 o_colour;
+
+// Box-filtered square wave: 0 or 1 in alternate cells, blended where cells get smaller than a pixel.
+vec2 squares(vec2 p) {
+    vec2 w = max(fwidth(p), vec2(1e-4));
+    vec2 i = 2.0 * (abs(fract((p - 0.5 * w) * 0.5) - 0.5) - abs(fract((p + 0.5 * w) * 0.5) - 0.5)) / w;
+    return 0.5 - 0.5 * i;
+}
+
+vec3 surface(vec3 base) {
+    if (u_pattern == 1) {
+        vec2 s = squares(v_uv / u_pattern_size);
+        float cell = s.x + s.y - 2.0 * s.x * s.y;
+        return base * mix(1.0, 0.8, cell);
+    }
+    if (u_pattern == 2) {
+        float band = squares(vec2(v_uv.y / u_pattern_size)).x;
+        return mix(base, vec3(0.92), band);
+    }
+    if (u_pattern == 3) {
+        vec2 p = v_world.xz / u_pattern_size;
+        vec2 w = fwidth(p);
+        vec2 d = abs(fract(p - 0.5) - 0.5);
+        vec2 line = 1.0 - smoothstep(0.02 - w, 0.02 + w, d);
+        float fade = clamp(1.0 - 3.0 * max(w.x, w.y), 0.0, 1.0);
+        return base * mix(1.0, 0.78, max(line.x, line.y) * fade);
+    }
+    return base;
+}
+
+float sunlight() {
+    if (u_shadow_mode == 0) return 1.0;
+    vec3 p = v_shadow;
+    vec2 edge = abs(p.xy * 2.0 - 1.0);
+    float reach = max(edge.x, edge.y);
+    if (reach >= 1.0 || p.z >= 1.0) return 1.0;
+    float lit;
+    if (u_shadow_mode == 1) {
+        lit = texture(u_shadow_map, p);
+    } else {
+        float t = u_shadow_texel * 1.5;
+        lit = 0.25 * (texture(u_shadow_map, vec3(p.xy + vec2(-t, -t), p.z)) +
+                      texture(u_shadow_map, vec3(p.xy + vec2(t, -t), p.z)) +
+                      texture(u_shadow_map, vec3(p.xy + vec2(-t, t), p.z)) +
+                      texture(u_shadow_map, vec3(p.xy + vec2(t, t), p.z)));
+    }
+    // Fade out toward the rim of the shadowed area instead of ending at a hard line.
+    return mix(lit, 1.0, smoothstep(0.85, 1.0, reach));
+}
+
+void main() {
+    vec3 n = normalize(v_normal);
+    vec3 base = surface(u_colour.rgb);
+    float direct = max(dot(n, u_to_light), 0.0);
+    float lit = direct > 0.0 ? sunlight() : 0.0;
+    vec3 ambient = mix(u_ground_ambient, u_sky_ambient, 0.5 + 0.5 * n.y);
+    vec3 view = normalize(u_camera_position - v_world);
+    float shine = max(dot(n, normalize(view + u_to_light)), 0.0);
+    shine *= shine;
+    shine *= shine;
+    shine *= shine;
+    shine *= shine;
+    shine *= shine * 0.2 * direct;
+    vec3 colour = base * (ambient + u_light_colour * direct * lit) + u_light_colour * shine * lit;
+    float distance = length(v_world - u_camera_position);
+    float fog = u_fog.z * clamp((distance - u_fog.x) / max(u_fog.y - u_fog.x, 0.01), 0.0, 1.0);
+    colour = mix(colour, u_fog_colour, fog);
+    o_colour = vec4(sqrt(clamp(colour, 0.0, 1.0)), u_colour.a);
+}
+)";
+
+inline constexpr const char* depth_vertex = R"(
+layout(location = 0) in vec3 a_position;
+uniform mat4 u_model;
+uniform mat4 u_view_projection;
+void main() {
+    gl_Position = u_view_projection * u_model * vec4(a_position, 1.0);
+}
+)";
+
+inline constexpr const char* depth_fragment = R"(
+out vec4 o_colour;
+void main() {
+    o_colour = vec4(1.0);
+}
+)";
+
+// One triangle over the whole screen, at the far plane so only uncovered pixels show sky. The view
+// ray is linear across the screen, so it is made per corner and only normalised per pixel.
+inline constexpr const char* sky_vertex = R"(
+uniform vec3 u_ray_forward;
+uniform vec3 u_ray_right;  // at the right edge of the screen, added to forward
+uniform vec3 u_ray_up;     // at the top edge
+out vec3 v_ray;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    v_ray = u_ray_forward + p.x * u_ray_right + p.y * u_ray_up;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* sky_fragment = R"(
+in vec3 v_ray;
+uniform vec3 u_zenith;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+uniform vec3 u_to_light;
+uniform vec3 u_sun_colour;
+uniform vec3 u_fog_colour;
+uniform float u_fog_on;
+out vec4 o_colour;
+void main() {
+    vec3 dir = normalize(v_ray);
+    vec3 colour = dir.y >= 0.0 ? mix(u_horizon, u_zenith, sqrt(dir.y)) : mix(u_horizon, u_ground, sqrt(sqrt(-dir.y)));
+    // The fog bank at the horizon meets the fogged ground without a seam.
+    colour = mix(colour, u_fog_colour, u_fog_on * (1.0 - smoothstep(0.0, 0.12, abs(dir.y))));
+    float sun = max(dot(dir, u_to_light), 0.0);
+    float s8 = sun * sun;
+    s8 *= s8;
+    s8 *= s8;
+    colour += u_sun_colour * (smoothstep(0.9994, 0.9997, sun) * 2.0 + s8 * s8 * s8 * 0.35);
+    o_colour = vec4(sqrt(clamp(colour, 0.0, 1.0)), 1.0);
+}
+)";
+
+inline constexpr const char* particle_vertex = R"(
+layout(location = 0) in vec3 a_centre;
+layout(location = 1) in vec3 a_corner;  // x, y in -1..1 and the diameter
+layout(location = 2) in vec4 a_colour;
+uniform mat4 u_view_projection;
+uniform vec3 u_camera_right;
+uniform vec3 u_camera_up;
+uniform vec3 u_camera_position;
+uniform vec3 u_fog;
+out vec2 v_corner;
+out vec4 v_colour;
+out float v_fog;
+void main() {
+    vec3 world = a_centre + (u_camera_right * a_corner.x + u_camera_up * a_corner.y) * (0.5 * a_corner.z);
+    v_corner = a_corner.xy;
+    v_colour = a_colour;
+    v_fog = u_fog.z * clamp((length(a_centre - u_camera_position) - u_fog.x) / max(u_fog.y - u_fog.x, 0.01), 0.0, 1.0);
+    gl_Position = u_view_projection * vec4(world, 1.0);
+}
+)";
+
+inline constexpr const char* particle_fragment = R"(
+in vec2 v_corner;
+in vec4 v_colour;
+in float v_fog;
+uniform vec3 u_fog_colour;
+out vec4 o_colour;
+void main() {
+    float alpha = v_colour.a * (1.0 - smoothstep(0.35, 1.0, length(v_corner)));
+    if (alpha <= 0.002) discard;
+    vec3 colour = mix(v_colour.rgb, u_fog_colour, v_fog);
+    o_colour = vec4(sqrt(colour), alpha);
+}
+)";
+
+// Draw lists of the 2D layer; their colours are already gamma-encoded.
+inline constexpr const char* ui_vertex = R"(
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_colour;
+uniform mat4 u_projection;
+out vec2 v_uv;
+out vec4 v_colour;
+void main() {
+    v_uv = a_uv;
+    v_colour = a_colour;
+    gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* ui_fragment = R"(
+in vec2 v_uv;
+in vec4 v_colour;
+uniform sampler2D u_texture;
+out vec4 o_colour;
+void main() {
+    o_colour = v_colour * texture(u_texture, v_uv);
+}
+)";
+
+}  // namespace skyramp::gl::shaders

@@ -1,0 +1,42 @@
+#include "platform/view/camera.h"
+
+#include "platform/game_object.h"
+#include "platform/layers.h"
+
+namespace skyramp {
+
+void Camera::describe(Describer<Camera>& d) {
+    d.field("fieldOfView", &Camera::fieldOfView)
+        .field("nearClip", &Camera::nearClip)
+        .field("farClip", &Camera::farClip)
+        .field("orthographic", &Camera::orthographic)
+        .field("orthographicSize", &Camera::orthographicSize)
+        .field("culling", &Camera::culling)
+        .field("viewport", &Camera::viewport)
+        .field("cornerRadius", &Camera::cornerRadius)
+        .field("background", &Camera::background)
+        .field("borderWidth", &Camera::borderWidth);
+}
+
+std::uint32_t Camera::culling_mask() const {
+    if (culling.empty()) return ~0u;
+    std::uint32_t mask = 0;
+    for (auto& name : culling)
+        if (int i = Layers::global().index(name); i >= 0) mask |= 1u << i;
+    return mask;
+}
+
+render::Camera Camera::view() const {
+    render::Camera c;
+    c.position = transform().position();
+    c.rotation = transform().rotation();
+    c.fov = fieldOfView;
+    c.near_plane = nearClip;
+    c.far_plane = farClip;
+    c.orthographic = orthographic;
+    c.ortho_height = orthographicSize * 2;
+    c.culling_mask = culling_mask();
+    return c;
+}
+
+}  // namespace skyramp

@@ -1,0 +1,36 @@
+#pragma once
+// A view of the world. The main camera (tagged "MainCamera", else the first full-screen camera) fills the
+// screen; a camera with a smaller viewport is drawn into that part of the screen (the minimap).
+
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/reflection.h"
+#include "platform/render/render_frame.h"
+
+namespace skyramp {
+
+class Camera : public Component {
+public:
+    float fieldOfView = 60;  ///< vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 1000;
+    bool orthographic = false;
+    float orthographicSize = 50;       ///< half the height seen, metres
+    std::vector<std::string> culling;  ///< layer names drawn; empty draws every layer
+    Vec4 viewport{0, 0, 1, 1};         ///< x, y, width, height as parts of the screen, from the bottom left
+    float cornerRadius = 0;            ///< of a viewport camera's picture, as a part of its width
+    Color background{0.2f, 0.3f, 0.25f, 1};
+    float borderWidth = 0;  ///< pixels of outline around a viewport camera's picture
+
+    static void describe(Describer<Camera>& d);
+
+    [[nodiscard]] bool full_screen() const { return viewport.z >= 1 && viewport.w >= 1; }
+    /// The camera as the renderer takes it.
+    [[nodiscard]] render::Camera view() const;
+    [[nodiscard]] std::uint32_t culling_mask() const;
+};
+
+}  // namespace skyramp

@@ -1,0 +1,136 @@
+#include "platform/view/frame_builder.h"
+
+#include <cmath>
+
+#include "platform/canvas.h"
+#include "platform/engine.h"
+#include "platform/rect_transform.h"
+#include "platform/ui_elements.h"
+#include "platform/ui_tree.h"
+#include "platform/view/camera.h"
+#include "platform/view/light.h"
+#include "platform/view/mesh_renderer.h"
+#include "platform/view/particle_system.h"
+
+namespace skyramp {
+
+namespace {
+
+glm::vec4 rgba(const Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+/// An element's drawn rectangle in window pixels: unrotated box and its clockwise rotation.
+struct ScreenBox {
+    render::UiRect rect;
+    float rotation;
+};
+
+ScreenBox screen_box(const ScreenElement& e, glm::ivec2 window) {
+    const float scale = e.canvas->scale_factor(window.x, window.y);
+    Vec2 c[4];
+    e.rect->corners(c);
+    auto to_window = [&](Vec2 p) { return Vec2(p.x * scale, window.y - p.y * scale); };
+    const Vec2 a = to_window(c[0]), b = to_window(c[1]), d = to_window(c[3]);
+    const Vec2 centre = (to_window(c[0]) + to_window(c[2])) * 0.5f;
+    const Vec2 size(glm::length(b - a), glm::length(d - a));
+    // The bottom edge runs from corner 0 to 1; its direction on screen gives the clockwise turn.
+    const float rotation = glm::degrees(std::atan2(b.y - a.y, b.x - a.x));
+    return {{centre - size * 0.5f, size}, rotation};
+}
+
+render::UiFill fill_of(int method) {
+    switch (static_cast<FillMethod>(method)) {
+        case FillMethod::horizontal:
+            return render::UiFill::horizontal;
+        case FillMethod::vertical:
+            return render::UiFill::vertical;
+        case FillMethod::radial:
+            return render::UiFill::radial;
+        case FillMethod::none:
+            break;
+    }
+    return render::UiFill::none;
+}
+
+render::UiAlign align_of(int alignment) {
+    switch (static_cast<TextAlign>(alignment)) {
+        case TextAlign::left:
+            return render::UiAlign::start;
+        case TextAlign::right:
+            return render::UiAlign::end;
+        case TextAlign::center:
+            break;
+    }
+    return render::UiAlign::centre;
+}
+
+void draw_element(const ScreenElement& e, glm::ivec2 window, std::vector<render::UiCommand>& out) {
+    const ScreenBox box = screen_box(e, window);
+    const float scale = e.canvas->scale_factor(window.x, window.y);
+    if (const Image* image = e.object->get_component<Image>();
+        image && image->enabled() && image->color.a > 0) {
+        if (image->sprite.empty() && image->cornerRadius > 0 && image->fillMethod == 0)
+            out.push_back(
+                render::UiRoundedRect{box.rect, rgba(image->color), image->cornerRadius * scale, 0});
+        else
+            out.push_back(render::UiImage{box.rect, image->sprite, rgba(image->color), box.rotation,
+                                          fill_of(image->fillMethod), image->fillAmount});
+    }
+    if (const Text* text = e.object->get_component<Text>(); text && text->enabled() && !text->text.empty()) {
+        render::UiText t;
+        t.rect = box.rect;
+        t.text = text->text;
+        t.font_size = text->fontSize * scale;
+        t.bold = text->bold;
+        t.colour = rgba(text->color);
+        t.horizontal = align_of(text->alignment);
+        t.vertical = render::UiAlign::centre;
+        t.shadow = {0, 0, 0, 0.45f * text->color.a};
+        out.push_back(t);
+    }
+}
+
+void add_viewport_camera(const Camera& camera, glm::ivec2 window, render::SecondView& view) {
+    view.enabled = true;
+    view.camera = camera.view();
+    const Vec4 v = camera.viewport;
+    view.screen_size = {v.z * window.x, v.w * window.y};
+    view.screen_position = {v.x * window.x, window.y - (v.y + v.w) * window.y};
+    view.resolution = glm::max(glm::ivec2(view.screen_size), glm::ivec2(64));
+    view.corner_radius = camera.cornerRadius * view.screen_size.x;
+    view.background = rgba(camera.background);
+    view.border_width = camera.borderWidth;
+}
+
+}  // namespace
+
+void build_ui(Engine& engine, glm::ivec2 window, std::vector<render::UiCommand>& out) {
+    for (const ScreenElement& e : screen_elements(engine)) draw_element(e, window, out);
+}
+
+render::RenderFrame build_frame(Engine& engine, render::MeshLibrary& meshes, glm::ivec2 window) {
+    render::RenderFrame frame;
+    const Device& device = engine.device();
+    frame.render_size = {device.render_width, device.render_height};
+    for (MeshRenderer* r : engine.find_components<MeshRenderer>())
+        if (r->enabled()) r->draw(meshes, frame.items);
+    for (ParticleSystem* p : engine.find_components<ParticleSystem>()) p->draw(frame.particles);
+    if (Light* light = engine.find_component<Light>(); light && light->enabled())
+        frame.light = light->light();
+    // The main camera is tagged; without the tag, the first full-screen camera serves.
+    const Camera* main = nullptr;
+    for (Camera* c : engine.find_components<Camera>()) {
+        if (!c->enabled()) continue;
+        if (!c->full_screen()) {
+            if (!frame.minimap.enabled) add_viewport_camera(*c, window, frame.minimap);
+            continue;
+        }
+        if (!main || c->game_object().tag == "MainCamera") main = c;
+    }
+    if (main) frame.camera = main->view();
+    build_ui(engine, window, frame.ui);
+    return frame;
+}
+
+}  // namespace skyramp

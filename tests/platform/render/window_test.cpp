@@ -1,0 +1,384 @@
+// Opens the real SDL + OpenGL window; skipped without a display (run under xvfb-run in CI).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <link.h>
+#include <stb/stb_image.h>
+
+#include "platform/backends/sdl_gl/sdl_gl_renderer.h"
+#include "platform/log.h"
+#include "platform/render/sample_scene.h"
+
+// Mesa's software driver and D-Bus keep a few allocations until they are unloaded, and frames of an
+// unloaded library have no name in a leak report. Pinning the loaded libraries keeps them named, so
+// the sanitizer build can leave exactly these out.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:_dri.so\nleak:libdbus-1.so\n";
+}
+
+namespace skyramp {
+namespace {
+
+using namespace render;
+
+void pin_loaded_libraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && *info->dlpi_name)
+                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+glm::ivec3 pixel(const Image& image, glm::ivec2 at) {
+    const size_t i = (static_cast<size_t>(at.y) * image.width + at.x) * 4;
+    return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
+}
+
+glm::vec3 average(const Image& image, glm::ivec2 lo, glm::ivec2 hi) {
+    glm::vec3 sum(0);
+    for (int y = lo.y; y < hi.y; ++y) {
+        for (int x = lo.x; x < hi.x; ++x) sum += glm::vec3(pixel(image, {x, y}));
+    }
+    return sum / static_cast<float>((hi.x - lo.x) * (hi.y - lo.y));
+}
+
+bool near(glm::ivec3 a, glm::ivec3 b, int tolerance = 2) {
+    const glm::ivec3 d = glm::abs(a - b);
+    return d.x <= tolerance && d.y <= tolerance && d.z <= tolerance;
+}
+
+int brightness(glm::ivec3 c) {
+    return c.x + c.y + c.z;
+}
+
+class Window : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        renderer_ = SdlGlRenderer::create({.title = "render test", .size = {480, 270}, .vsync = false});
+        ASSERT_NE(renderer_, nullptr);
+        pin_loaded_libraries();
+        size_ = renderer_->window_size();
+    }
+
+    Image draw(const RenderFrame& frame, const MeshLibrary& meshes) {
+        renderer_->draw(frame, meshes);
+        Image image = renderer_->capture();
+        renderer_->present();
+        EXPECT_EQ(image.width, size_.x);
+        EXPECT_EQ(image.height, size_.y);
+        return image;
+    }
+
+    // Where a world point lands in the window for `camera`.
+    glm::ivec2 on_screen(const Camera& camera, glm::vec3 world) const {
+        const float aspect = static_cast<float>(size_.x) / static_cast<float>(size_.y);
+        const glm::vec4 clip = projection_matrix(camera, aspect) * view_matrix(camera) * glm::vec4(world, 1);
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        return {static_cast<int>((ndc.x + 1) / 2 * static_cast<float>(size_.x)),
+                static_cast<int>((1 - ndc.y) / 2 * static_cast<float>(size_.y))};
+    }
+
+    // A grey ground seen straight from above, north up, with nothing else.
+    RenderFrame ground_frame() {
+        if (!ground_.valid()) ground_ = meshes_.add("ground", make_plane(200, 200));
+        RenderFrame frame;
+        frame.camera = Camera::look_at({0, 50, 0}, {0, 0, 0}, {0, 0, 1});
+        frame.camera.orthographic = true;
+        frame.camera.ortho_height = 40;
+        frame.fog.enabled = false;
+        frame.light.direction = {1, -1, 0};
+        frame.items.push_back({.mesh = ground_, .colour = {0.6f, 0.6f, 0.6f, 1}, .casts_shadow = false});
+        return frame;
+    }
+
+    std::string temp_path(const std::string& name) const {
+        const char* tmp = std::getenv("SKYRAMP_TEST_TMP");
+        const auto dir = std::filesystem::path(tmp ? tmp : "/tmp") / "render_window_test";
+        std::filesystem::create_directories(dir);
+        return (dir / name).string();
+    }
+
+    std::shared_ptr<CaptureSink> log_ = std::make_shared<CaptureSink>();
+    std::shared_ptr<void> attached_ = log::attach(log_);
+    std::unique_ptr<SdlGlRenderer> renderer_;
+    glm::ivec2 size_{0, 0};
+    MeshLibrary meshes_;
+    MeshId ground_;
+};
+
+// The sample course must come out as a picture: sky above, ground below, many colours in between,
+// whether drawn at the window's size or at half of it and scaled up.
+TEST_F(Window, SampleCourseIsAPictureAtAnyRenderSize) {
+    const SampleScene scene;
+    for (const glm::ivec2 render_size : {glm::ivec2(0), size_ / 2}) {
+        RenderFrame frame = scene.frame(0, size_);
+        frame.render_size = render_size;
+        const Image image = draw(frame, scene.meshes());
+        std::set<uint32_t> colours;
+        for (size_t i = 0; i < image.rgba.size(); i += 4) {
+            colours.insert(image.rgba[i] | image.rgba[i + 1] << 8 | image.rgba[i + 2] << 16);
+        }
+        EXPECT_GT(colours.size(), 500u) << "render size " << render_size.x;
+        const glm::ivec2 third(size_.x / 3, size_.y / 10);
+        const glm::vec3 sky = average(image, {third.x, 0}, {2 * third.x, third.y});
+        const glm::vec3 ground = average(image, {0, 5 * third.y}, {third.x, 6 * third.y});
+        EXPECT_GT(sky.b, sky.r + 30) << "a blue sky at the top";
+        EXPECT_GT(ground.g, ground.b + 30) << "green ground below";
+    }
+}
+
+TEST_F(Window, ShadowsDarkenTheGroundBeneathAnObject) {
+    const MeshId box = meshes_.add("box", make_box({4, 4, 4}));
+    RenderFrame frame = ground_frame();
+    frame.items.push_back({.mesh = box, .model = glm::translate(glm::mat4(1), {0, 6, 0})});
+    // Light travelling along +X and down at 45 degrees throws the box's shadow about 6 m toward +X.
+    const glm::ivec2 shadowed = on_screen(frame.camera, {6, 0, 0});
+    const glm::ivec2 open = on_screen(frame.camera, {-12, 0, 0});
+    for (const bool soft : {false, true}) {
+        frame.light.soft_shadows = soft;
+        frame.light.shadows = true;
+        const Image with = draw(frame, meshes_);
+        frame.light.shadows = false;
+        const Image without = draw(frame, meshes_);
+        EXPECT_LT(brightness(pixel(with, shadowed)), brightness(pixel(without, shadowed)) * 0.8)
+            << "soft " << soft;
+        EXPECT_TRUE(near(pixel(with, open), pixel(without, open))) << "soft " << soft;
+    }
+}
+
+TEST_F(Window, MinimapDrawsItsOwnCameraIntoItsRectangle) {
+    const MeshId box = meshes_.add("box", make_box({6, 1, 6}));
+    RenderFrame frame = ground_frame();
+    frame.camera.culling_mask = 1;
+    // Only the map sees the box, north of its centre.
+    frame.items.push_back({.mesh = box,
+                           .model = glm::translate(glm::mat4(1), {0, 1, 10}),
+                           .colour = {1, 0, 0, 1},
+                           .layers = 2});
+    SecondView& map = frame.minimap;
+    map.enabled = true;
+    map.camera = Camera::look_at({0, 30, 0}, {0, 0, 0}, {0, 0, 1});
+    map.camera.orthographic = true;
+    map.camera.ortho_height = 40;
+    map.camera.culling_mask = 2;
+    map.screen_position = {40, 30};
+    map.screen_size = {120, 120};
+    map.resolution = {96, 96};
+    map.background = {1, 0, 1, 1};
+    const Image image = draw(frame, meshes_);
+
+    const glm::ivec2 north_of_centre(100, 30 + 60 - 30);  // 10 m north in a 40 m map of 120 pixels
+    const glm::ivec3 box_colour = pixel(image, north_of_centre);
+    EXPECT_GT(box_colour.r, 3 * box_colour.g) << "the red box, at the top half of the map";
+    EXPECT_TRUE(near(pixel(image, {45, 145}), {255, 0, 255})) << "the map's background at its corner";
+    EXPECT_FALSE(near(pixel(image, {30, 100}), {255, 0, 255})) << "nothing of the map left of it";
+    const glm::ivec3 main_view = pixel(image, on_screen(frame.camera, {0, 1, 10}));
+    EXPECT_TRUE(near(main_view, glm::ivec3(main_view.x), 3))
+        << "the main camera neither draws nor shadows the map's layer";
+}
+
+TEST_F(Window, UiCommandsLandWhereTheySay) {
+    RenderFrame frame;
+    frame.ui = {
+        UiFilledRect{.rect = {{0, 0}, glm::vec2(size_)}, .colour = {0, 0, 0, 1}},
+        UiFilledRect{.rect = {{10, 10}, {40, 30}}, .colour = {0, 1, 0, 1}},
+        UiPushClip{.rect = {{200, 10}, {20, 20}}},
+        UiFilledRect{.rect = {{190, 0}, {60, 60}}, .colour = {0, 0, 1, 1}},
+        UiPopClip{},
+        UiPopClip{},  // one too many: ignored
+        UiImage{.rect = {{300, 100}, {60, 60}}, .sprite = "circle"},
+        UiImage{.rect = {{100, 100}, {60, 60}},
+                .sprite = "",
+                .tint = {1, 1, 0, 1},
+                .fill = UiFill::radial,
+                .fill_amount = 0.25f},
+        UiText{.rect = {{10, 180}, {200, 40}}, .text = "HELLO", .font_size = 32, .colour = {1, 1, 1, 1}},
+    };
+    const Image image = draw(frame, meshes_);
+    EXPECT_TRUE(near(pixel(image, {30, 25}), {0, 255, 0}));
+    EXPECT_TRUE(near(pixel(image, {210, 20}), {0, 0, 255}));
+    EXPECT_TRUE(near(pixel(image, {195, 5}), {0, 0, 0})) << "cut off by the clip rectangle";
+    EXPECT_TRUE(near(pixel(image, {330, 130}), {255, 255, 255}, 4)) << "the circle's middle";
+    EXPECT_TRUE(near(pixel(image, {302, 102}), {0, 0, 0}, 4)) << "outside the circle, inside its square";
+    EXPECT_TRUE(near(pixel(image, {145, 115}), {255, 255, 0})) << "a quarter turn fills the top right";
+    EXPECT_TRUE(near(pixel(image, {115, 115}), {0, 0, 0}));
+    EXPECT_TRUE(near(pixel(image, {145, 145}), {0, 0, 0}));
+    int lit = 0;
+    for (int y = 180; y < 220; ++y) {
+        for (int x = 10; x < 210; ++x) lit += brightness(pixel(image, {x, y})) > 600;
+    }
+    EXPECT_GT(lit, 100) << "the text's glyphs";
+}
+
+TEST_F(Window, SpritesComeFromPngFilesAndMissingOnesAreLogged) {
+    const std::string png = temp_path("orange.png");
+    Image orange{.width = 4, .height = 4, .rgba = {}};
+    for (int i = 0; i < 16; ++i) orange.rgba.insert(orange.rgba.end(), {255, 128, 0, 255});
+    ASSERT_TRUE(write_png(orange, png));
+    EXPECT_TRUE(renderer_->load_image("badge", png));
+    EXPECT_FALSE(renderer_->load_image("broken", temp_path("missing.png")));
+    const std::string refused = "cannot read image " + temp_path("missing.png");
+    EXPECT_TRUE(std::any_of(log_->lines.begin(), log_->lines.end(), [&](const LogLine& l) {
+        return l.level == LogLevel::error && l.text.starts_with(refused);
+    }));
+
+    RenderFrame frame;
+    frame.ui = {UiFilledRect{.rect = {{0, 0}, glm::vec2(size_)}, .colour = {0, 0, 0, 1}},
+                UiImage{.rect = {{20, 20}, {40, 40}}, .sprite = "badge"},
+                UiImage{.rect = {{100, 20}, {40, 40}}, .sprite = "nope", .tint = {0, 0, 1, 1}}};
+    draw(frame, meshes_);
+    const Image image = draw(frame, meshes_);
+    EXPECT_TRUE(near(pixel(image, {40, 40}), {255, 128, 0}));
+    EXPECT_TRUE(near(pixel(image, {120, 40}), {0, 0, 255})) << "an unknown image is a plain rectangle";
+    EXPECT_EQ(log_->count("image 'nope' is not loaded; drawn as a plain rectangle"), 1u);
+}
+
+// The GPU copies must follow the library: after a clear, the same id means a new mesh.
+TEST_F(Window, ClearedMeshLibraryIsUploadedAgain) {
+    RenderFrame frame = ground_frame();
+    frame.light.shadows = false;
+    const MeshId big = meshes_.add("marker", make_box({20, 1, 20}));
+    frame.items.push_back(
+        {.mesh = big, .model = glm::translate(glm::mat4(1), {0, 2, 0}), .colour = {1, 0, 0, 1}});
+    const glm::ivec2 off_centre = on_screen(frame.camera, {6, 0, 0});
+    EXPECT_GT(pixel(draw(frame, meshes_), off_centre).r, 150);
+
+    meshes_.clear();
+    ground_ = {};
+    RenderFrame next = ground_frame();
+    const MeshId small = meshes_.add("marker", make_box({2, 1, 2}));
+    next.items.push_back(
+        {.mesh = small, .model = glm::translate(glm::mat4(1), {0, 2, 0}), .colour = {1, 0, 0, 1}});
+    const Image image = draw(next, meshes_);
+    const glm::ivec3 c = pixel(image, off_centre);
+    EXPECT_TRUE(near(c, glm::ivec3(c.x), 3)) << "grey ground where the big box was";
+    EXPECT_GT(pixel(image, on_screen(next.camera, {0, 0, 0})).r, 150);
+}
+
+TEST_F(Window, ScreenshotIsTakenBeforePresent) {
+    const std::string path = temp_path("shot.png");
+    std::filesystem::remove(path);
+    renderer_->draw(ground_frame(), meshes_);
+    ASSERT_TRUE(renderer_->save_screenshot(path));
+    renderer_->present();
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(glm::ivec2(w, h), size_);
+    stbi_image_free(pixels);
+
+    EXPECT_TRUE(renderer_->capture().empty()) << "the back buffer is gone after present";
+    EXPECT_FALSE(renderer_->save_screenshot(path));
+    EXPECT_TRUE(log_->contains("screenshot " + path + ": no picture has been drawn"));
+}
+
+TEST_F(Window, InspectorDrawsOnlyWhileShown) {
+    int drawn = 0;
+    renderer_->set_inspector([&] { ++drawn; });
+    renderer_->draw(ground_frame(), meshes_);
+    EXPECT_EQ(drawn, 0);
+    renderer_->show_inspector(true);
+    renderer_->draw(ground_frame(), meshes_);
+    EXPECT_EQ(drawn, 1);
+    renderer_->present();
+}
+
+SDL_Event key(Uint32 type, SDL_Keycode sym, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat;
+    return e;
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    return e;
+}
+
+TEST_F(Window, EventsArriveAsEngineInput) {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    const SDL_Event pushed[] = {
+        key(SDL_KEYDOWN, SDLK_RETURN),
+        key(SDL_KEYDOWN, SDLK_RETURN, true),  // auto-repeat: dropped
+        key(SDL_KEYUP, SDLK_RETURN),
+        mouse(SDL_MOUSEMOTION, 5, 5),  // hovering: dropped
+        mouse(SDL_MOUSEBUTTONDOWN, 10, 20),
+        mouse(SDL_MOUSEMOTION, 12, 24),
+        mouse(SDL_MOUSEBUTTONUP, 12, 24),
+        finger(SDL_FINGERDOWN, 700, 0.5f, 0.5f),
+        finger(SDL_FINGERDOWN, 900, 0.25f, 0.5f),
+        finger(SDL_FINGERUP, 700, 0.5f, 0.5f),
+        finger(SDL_FINGERDOWN, 800, 1.0f, 1.0f),  // takes the free id 1 again
+        key(SDL_KEYDOWN, SDLK_F1),
+        SDL_Event{.type = SDL_QUIT},
+    };
+    for (SDL_Event e : pushed) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    const std::vector<InputEvent> events = renderer_->poll_events();
+
+    using T = InputEvent::Type;
+    std::vector<std::string> seen;
+    for (const InputEvent& e : events) {
+        if (e.type == T::window_resized) continue;  // the window manager may report the first size
+        std::string line = e.type == T::key_down ? "down " + e.name
+                           : e.type == T::key_up ? "up " + e.name
+                           : e.type == T::quit   ? "quit"
+                                                 : "";
+        if (e.type == T::pointer) {
+            const char* phases[] = {"press", "drag", "release"};
+            line = "pointer " + std::to_string(e.pointer.id) + " " +
+                   phases[static_cast<int>(e.pointer.phase)] + " " +
+                   std::to_string(static_cast<int>(e.pointer.position.x)) + "," +
+                   std::to_string(static_cast<int>(e.pointer.position.y));
+        }
+        seen.push_back(line);
+    }
+    const std::string mid = std::to_string(size_.x / 2) + "," + std::to_string(size_.y / 2);
+    const std::vector<std::string> expected = {
+        "down Return",
+        "up Return",
+        "pointer 0 press 10,20",
+        "pointer 0 drag 12,24",
+        "pointer 0 release 12,24",
+        "pointer 1 press " + mid,
+        "pointer 2 press " + std::to_string(size_.x / 4) + "," + std::to_string(size_.y / 2),
+        "pointer 1 release " + mid,
+        "pointer 1 press " + std::to_string(size_.x) + "," + std::to_string(size_.y),
+        "down F1",
+        "quit",
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(renderer_->inspector_shown()) << "F1 shows the inspector";
+}
+
+}  // namespace
+}  // namespace skyramp
