@@ -12,6 +12,7 @@ struct LaunchOptions {
     std::string script;
     std::string screenshot;  ///< write the picture after `frames` frames and exit
     bool headless = false;
+    bool window = false;  ///< a script runs in a window
     bool sandbox = false;
     bool offline = false;
     int frames = 0;      ///< stop after this many frames (0: run until closed)

@@ -2,15 +2,12 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
 
 #include "app/build_list.h"
 #include "app/game_components.h"
 #include "app/launch_options.h"
 #include "app/windowed_game.h"
 #include "platform/reflection.h"
-#include "tools/scenario/scenario_runner.h"
 
 namespace {
 
@@ -19,25 +16,6 @@ std::string default_data_dir() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::string(home) + "/.local/share/skyramp";
     return ".skyramp";
-}
-
-int run_script(const skyramp::LaunchOptions& o) {
-    std::ifstream in(o.script);
-    auto script = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-    if (!in || script.is_discarded()) {
-        std::cerr << "error: " << o.script << ": cannot read the script as JSON\n";
-        return 2;
-    }
-    skyramp::HarnessOptions options;
-    options.data_dir = o.data_dir;
-    options.scenes_dir = o.scenes_dir;
-    skyramp::ScenarioRunner runner(options, std::cout);
-    const std::string scenes_dir = o.scenes_dir;
-    runner.on_new_harness([scenes_dir](skyramp::Harness& h) {
-        if (auto list = skyramp::read_build_list(scenes_dir))
-            h.engine().scenes().set_build_list(list->scenes);
-    });
-    return runner.run(script);
 }
 
 }  // namespace
@@ -51,7 +29,8 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", o.data_dir, "folder of the save store, the log and the caches");
     app.add_option("--scenes-dir", o.scenes_dir, "folder of the scene files");
     app.add_flag("--headless", o.headless, "run without a window");
-    app.add_option("--script", o.script, "run a scenario script (JSON) headless and print JSON lines");
+    app.add_option("--script", o.script, "run a scenario script (JSON) and print JSON lines");
+    app.add_flag("--window", o.window, "run the script in a window (its screenshot steps need one)");
     app.add_flag("--sandbox", o.sandbox, "drive the test track");
     app.add_option("--screenshot", o.screenshot, "write the picture of the last frame to this PNG and exit");
     app.add_option("--frames", o.frames, "frames to run, then exit");
@@ -63,9 +42,9 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     skyramp::register_game_components(skyramp::ComponentRegistry::global());
-    if (!o.script.empty()) return run_script(o);
     auto list = skyramp::read_build_list(o.scenes_dir);
     if (!list) return 1;
+    if (!o.script.empty()) return skyramp::run_script(o, *list);
     if (o.headless) return skyramp::run_headless(o, *list);
     return skyramp::run_windowed(o, *list);
 }

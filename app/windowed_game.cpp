@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <iostream>
 
 #include "app/ad_overlay.h"
@@ -15,6 +16,7 @@
 #include "platform/backends/sdl_gl/sdl_gl_renderer.h"
 #include "platform/log.h"
 #include "platform/view/view_system.h"
+#include "tools/scenario/scenario_runner.h"
 #include "platform/waypoint_driver.h"
 
 namespace skyramp {
@@ -146,7 +148,53 @@ bool finished(const LaunchOptions& o, Engine& engine, int frames) {
     return o.profile > 0 && engine.time().game_time() >= o.profile;
 }
 
+
+/// Draws a host's scenes and the ads its network shows into a window.
+std::unique_ptr<ViewSystem> attach_view(Harness& host, SdlGlRenderer& renderer) {
+    auto view = std::make_unique<ViewSystem>(renderer);
+    host.engine().add_system(*view);
+    view->add_overlay([&host, &renderer](Engine&, render::RenderFrame& frame) {
+        const glm::ivec2 size = renderer.window_size();
+        const float dp = pixels_per_dp(size);
+        draw_ads(host.ads().on_screen({size.x / dp, size.y / dp}), size, dp, frame);
+    });
+    return view;
+}
+
 }  // namespace
+
+int run_script(const LaunchOptions& o, const BuildList& list) {
+    std::ifstream in(o.script);
+    auto script = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
+    if (!in || script.is_discarded()) {
+        std::cerr << "error: " << o.script << ": cannot read the script as JSON\n";
+        return 2;
+    }
+    std::unique_ptr<SdlGlRenderer> renderer;
+    if (o.window) {
+        WindowOptions window;
+        window.size = {o.width, o.height};
+        window.vsync = false;
+        renderer = SdlGlRenderer::create(window);
+        if (!renderer) return 1;
+    }
+    std::unique_ptr<ViewSystem> view;
+    ScenarioRunner runner(host_options(o, false), std::cout);
+    runner.on_new_harness([&](Harness& h) {
+        h.engine().scenes().set_build_list(list.scenes);
+        if (o.offline) h.engine().device().reachability = Reachability::not_reachable;
+        if (renderer) view = attach_view(h, *renderer);
+    });
+    runner.add_step("screenshot", [&](const nlohmann::json& step, Harness& h) -> std::optional<std::string> {
+        if (!step["screenshot"].is_string()) return "expected a PNG file name";
+        if (!view) return "screenshots need a window (--window)";
+        view->request_screenshot(step["screenshot"].get<std::string>());
+        h.frame();
+        return {};
+    });
+    return runner.run(script);
+}
+
 
 int run_windowed(const LaunchOptions& o, const BuildList& list) {
     WindowOptions window;
@@ -158,14 +206,9 @@ int run_windowed(const LaunchOptions& o, const BuildList& list) {
     if (!host) return 1;
     Engine& engine = host->engine();
     engine.device().memory_mb = SDL_GetSystemRAM();
-    ViewSystem view(*renderer);
-    engine.add_system(view);
+    std::unique_ptr<ViewSystem> view_owner = attach_view(*host, *renderer);
+    ViewSystem& view = *view_owner;
     SdlAudioOutput speakers(engine.audio());
-    view.add_overlay([&](Engine&, render::RenderFrame& frame) {
-        const glm::ivec2 size = renderer->window_size();
-        const float dp = pixels_per_dp(size);
-        draw_ads(host->ads().on_screen({size.x / dp, size.y / dp}), size, dp, frame);
-    });
     renderer->set_inspector([&] { draw_inspector(engine); });
     log::info("Renderer: " + renderer->gl_renderer_name());
 

@@ -12,5 +12,7 @@ struct BuildList;
 int run_windowed(const LaunchOptions& options, const BuildList& list);
 /// The profile without a window: logic and physics only.
 int run_headless(const LaunchOptions& options, const BuildList& list);
+/// A scenario script, headless or in a window (where its {"screenshot": FILE} steps write pictures).
+int run_script(const LaunchOptions& options, const BuildList& list);
 
 }  // namespace skyramp
