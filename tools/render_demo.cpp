@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     WindowOptions window{.title = "Skyramp render demo"};
     float render_scale = 1;
     bool shadows = true;
+    bool overview = false;
     app.add_option("--screenshot", screenshot, "PNG file written from the last frame");
     app.add_option("--frames", frames, "frames to draw before exiting (0: until the window closes)");
     app.add_option("--width", window.size.x, "window width, pixels");
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     app.add_option("--render-scale", render_scale, "3D picture size relative to the window")
         ->check(CLI::Range(0.1f, 2.0f));
     app.add_flag("!--no-shadows", shadows, "draw without the shadow map");
+    app.add_flag("--overview", overview,
+                 "look at the whole course from high up instead of following the car");
     CLI11_PARSE(app, argc, argv);
 
     auto log_sink = log::attach(std::make_shared<StderrSink>());
@@ -43,6 +46,7 @@ int main(int argc, char** argv) {
         render::RenderFrame frame = scene.frame(static_cast<float>(i) / 60.0f, size);
         frame.render_size = glm::ivec2(glm::vec2(size) * render_scale);
         frame.light.shadows = shadows;
+        if (overview) frame.camera = render::Camera::look_at({-45, 40, 10}, {30, 6, 75});
         renderer->draw(frame, scene.meshes());
         if (!screenshot.empty() && i == frames - 1 && !renderer->save_screenshot(screenshot)) return 1;
         renderer->present();

@@ -3,6 +3,7 @@
 #include "platform/physics/car_camera.h"
 #include "platform/physics/car_controller.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/kinematic_mover.h"
 #include "platform/physics/rigidbody.h"
 
 namespace skyramp {
@@ -16,6 +17,7 @@ void register_physics_components(ComponentRegistry& registry) {
     registry.add<MeshCollider>("MeshCollider");
     registry.add<CarController>("CarController");
     registry.add<CarCamera>("CarCamera");
+    registry.add<KinematicMover>("KinematicMover");
 }
 
 }  // namespace skyramp

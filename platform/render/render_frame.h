@@ -43,7 +43,7 @@ struct DirectionalLight {
     glm::vec3 ambient{0.45f, 0.5f, 0.6f};  ///< light reaching shadowed faces, from the sky
     bool shadows = true;
     bool soft_shadows = true;
-    float shadow_distance = 80;  ///< metres around the camera's view that receive shadows
+    float shadow_distance = 80;    ///< metres around the camera's view that receive shadows
     int shadow_resolution = 1024;  ///< shadow-map pixels along each side (256..4096); sharper costs more
 };
 

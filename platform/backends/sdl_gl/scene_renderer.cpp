@@ -190,28 +190,8 @@ void SceneRenderer::render_view(const render::RenderFrame& frame, const render::
     const glm::mat4 view_projection =
         render::projection_matrix(camera, aspect_of(size)) * render::view_matrix(camera);
 
-    const render::DirectionalLight& light = frame.light;
-    const bool shadows = options.shadows && shadows_ready_;
     mesh_program_.use();
-    mesh_program_.set("u_view_projection", view_projection);
-    mesh_program_.set("u_camera_position", camera.position);
-    mesh_program_.set("u_to_light", to_light(light));
-    mesh_program_.set("u_light_colour", linear(light.colour) * light.intensity);
-    mesh_program_.set("u_sky_ambient", linear(light.ambient));
-    mesh_program_.set("u_ground_ambient", linear(light.ambient) * 0.55f);
-    mesh_program_.set("u_fog_colour", linear(frame.fog.colour));
-    mesh_program_.set("u_fog",
-                      glm::vec3(frame.fog.start, frame.fog.end, options.fog && frame.fog.enabled ? 1 : 0));
-    mesh_program_.set("u_shadow_mode", shadows ? (light.soft_shadows ? 2 : 1) : 0);
-    mesh_program_.set("u_light_matrix", light_matrix_);
-    const float map_size = static_cast<float>(std::max(shadow_map_.size().x, 1));
-    mesh_program_.set("u_shadow_texel", 1.0f / map_size);
-    mesh_program_.set("u_normal_bias", std::max(light.shadow_distance, 1.0f) / map_size * 1.5f);
-    mesh_program_.set("u_shadow_map", shadow_unit);
-    // A view without shadows leaves the map unbound, so the GPU need not finish drawing it first.
-    ActiveTexture(GL_TEXTURE0 + shadow_unit);
-    BindTexture(GL_TEXTURE_2D, shadows ? shadow_map_.depth().id() : 0);
-    ActiveTexture(GL_TEXTURE0);
+    set_lighting(frame, camera, view_projection, options);
 
     Enable(GL_DEPTH_TEST);
     DepthFunc(GL_LESS);
@@ -232,6 +212,31 @@ void SceneRenderer::render_view(const render::RenderFrame& frame, const render::
     DepthMask(GL_TRUE);
     Disable(GL_BLEND);
     BindVertexArray(0);
+}
+
+void SceneRenderer::set_lighting(const render::RenderFrame& frame, const render::Camera& camera,
+                                 const glm::mat4& view_projection, const ViewOptions& options) {
+    const render::DirectionalLight& light = frame.light;
+    const bool shadows = options.shadows && shadows_ready_;
+    mesh_program_.set("u_view_projection", view_projection);
+    mesh_program_.set("u_camera_position", camera.position);
+    mesh_program_.set("u_to_light", to_light(light));
+    mesh_program_.set("u_light_colour", linear(light.colour) * light.intensity);
+    mesh_program_.set("u_sky_ambient", linear(light.ambient));
+    mesh_program_.set("u_ground_ambient", linear(light.ambient) * 0.55f);
+    mesh_program_.set("u_fog_colour", linear(frame.fog.colour));
+    mesh_program_.set("u_fog",
+                      glm::vec3(frame.fog.start, frame.fog.end, options.fog && frame.fog.enabled ? 1 : 0));
+    mesh_program_.set("u_shadow_mode", shadows ? (light.soft_shadows ? 2 : 1) : 0);
+    mesh_program_.set("u_light_matrix", light_matrix_);
+    const float map_size = static_cast<float>(std::max(shadow_map_.size().x, 1));
+    mesh_program_.set("u_shadow_texel", 1.0f / map_size);
+    mesh_program_.set("u_normal_bias", std::max(light.shadow_distance, 1.0f) / map_size * 1.5f);
+    mesh_program_.set("u_shadow_map", shadow_unit);
+    // A view without shadows leaves the map unbound, so the GPU need not finish drawing it first.
+    ActiveTexture(GL_TEXTURE0 + shadow_unit);
+    BindTexture(GL_TEXTURE_2D, shadows ? shadow_map_.depth().id() : 0);
+    ActiveTexture(GL_TEXTURE0);
 }
 
 std::vector<SceneRenderer::Visible> SceneRenderer::gather(const render::RenderFrame& frame,

@@ -69,6 +69,9 @@ private:
                                 const glm::mat4& view_projection, glm::vec3 eye, uint32_t mask,
                                 bool transparent);
     void draw_items(const std::vector<Visible>& items);
+    /// Sets the mesh shader's camera, light, fog and shadow uniforms for one view.
+    void set_lighting(const render::RenderFrame& frame, const render::Camera& camera,
+                      const glm::mat4& view_projection, const ViewOptions& options);
     void draw_sky(const render::RenderFrame& frame, const render::Camera& camera, float aspect);
     void draw_particles(const render::RenderFrame& frame, const render::Camera& camera,
                         const glm::mat4& view_projection, bool fog);

@@ -74,6 +74,10 @@ struct SdlGlRenderer::State {
     }
 
     bool open(const WindowOptions& options);
+    /// Renders the second view into its target; false when the frame has none (or it failed).
+    bool draw_minimap(const render::RenderFrame& frame, const render::MeshLibrary& meshes);
+    /// Renders the main view at the frame's render size and scales it into the window.
+    void draw_world(const render::RenderFrame& frame, const render::MeshLibrary& meshes, glm::ivec2 window);
     void draw_ui(const render::RenderFrame& frame, bool minimap, glm::ivec2 size);
 };
 
@@ -141,39 +145,41 @@ void SdlGlRenderer::draw(const render::RenderFrame& frame, const render::MeshLib
     ImGui::SetCurrentContext(s.imgui);
     const glm::ivec2 window = window_size();
     if (window.x <= 0 || window.y <= 0) return;  // minimised
+    s.gpu->scene.render_shadows(frame, meshes);
+    const bool minimap = s.draw_minimap(frame, meshes);
+    s.draw_world(frame, meshes, window);
+    s.draw_ui(frame, minimap, window);
+    s.drawn = true;
+}
+
+bool SdlGlRenderer::State::draw_minimap(const render::RenderFrame& frame, const render::MeshLibrary& meshes) {
+    const render::SecondView& map = frame.minimap;
+    if (!map.enabled || map.resolution.x <= 0 || map.resolution.y <= 0) return false;
+    if (!gpu->minimap.ensure(glm::min(map.resolution, glm::ivec2(2048)), true, true)) return false;
+    gpu->minimap.bind();
+    gpu->scene.render_view(
+        frame, meshes, map.camera, gpu->minimap.size(),
+        {.sky = false, .fog = false, .shadows = false, .particles = false, .clear_colour = map.background});
+    return true;
+}
+
+void SdlGlRenderer::State::draw_world(const render::RenderFrame& frame, const render::MeshLibrary& meshes,
+                                      glm::ivec2 window) {
     const glm::ivec2 picture =
         frame.render_size.x > 0 && frame.render_size.y > 0 ? glm::min(frame.render_size, window * 2) : window;
-    gl::SceneRenderer& scene = s.gpu->scene;
-    scene.render_shadows(frame, meshes);
-
-    const render::SecondView& map = frame.minimap;
-    const bool minimap = map.enabled && map.resolution.x > 0 && map.resolution.y > 0 &&
-                         s.gpu->minimap.ensure(glm::min(map.resolution, glm::ivec2(2048)), true, true);
-    if (minimap) {
-        s.gpu->minimap.bind();
-        scene.render_view(frame, meshes, map.camera, s.gpu->minimap.size(),
-                          {.sky = false,
-                           .fog = false,
-                           .shadows = false,
-                           .particles = false,
-                           .clear_colour = map.background});
-    }
-
-    const gl::ViewOptions main_view{.clear_colour = glm::vec4(frame.fog.colour, 1)};
+    const gl::ViewOptions view{.clear_colour = glm::vec4(frame.fog.colour, 1)};
     if (picture == window) {
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-        scene.render_view(frame, meshes, frame.camera, window, main_view);
-    } else if (s.gpu->offscreen.ensure(picture, true, true)) {
-        s.gpu->offscreen.bind();
-        scene.render_view(frame, meshes, frame.camera, picture, main_view);
-        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, s.gpu->offscreen.framebuffer());
+        gpu->scene.render_view(frame, meshes, frame.camera, window, view);
+    } else if (gpu->offscreen.ensure(picture, true, true)) {
+        gpu->offscreen.bind();
+        gpu->scene.render_view(frame, meshes, frame.camera, picture, view);
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, gpu->offscreen.framebuffer());
         gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         gl::BlitFramebuffer(0, 0, picture.x, picture.y, 0, 0, window.x, window.y, GL_COLOR_BUFFER_BIT,
                             GL_LINEAR);
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-    s.draw_ui(frame, minimap, window);
-    s.drawn = true;
 }
 
 void SdlGlRenderer::State::draw_ui(const render::RenderFrame& frame, bool minimap, glm::ivec2 size) {
