@@ -1,11 +1,15 @@
 #include "app/game_components.h"
 
 #include "ads/ads_components.h"
-#include "app/sandbox_driver.h"
+#include "app/speed_label.h"
+#include "level/level_components.h"
+#include "menu/menu_components.h"
 #include "platform/physics/physics_components.h"
 #include "platform/platform_components.h"
 #include "platform/reflection.h"
 #include "platform/view/view_components.h"
+#include "story/story_components.h"
+#include "world/world_components.h"
 
 namespace skyramp {
 
@@ -14,7 +18,11 @@ void register_game_components(ComponentRegistry& registry) {
     register_view_components(registry);
     register_physics_components(registry);
     register_ads_components(registry);
-    if (!registry.find("SandboxDriver")) registry.add<SandboxDriver>("SandboxDriver");
+    register_level_components(registry);
+    register_world_components(registry);
+    register_menu_components(registry);
+    register_story_components(registry);
+    registry.add<SpeedLabel>("SpeedLabel");
 }
 
 }  // namespace skyramp

@@ -18,6 +18,9 @@ struct LaunchOptions {
     int frames = 0;      ///< stop after this many frames (0: run until closed)
     double profile = 0;  ///< seconds of game time to drive the scripted profile
     int width = 1600, height = 900;
+    int level = 0;              ///< start this level directly (1..10); 0: the start scene
+    std::string mode = "easy";  ///< easy or expert, for `level`
+    int car = -1;               ///< car index for `level`; -1 keeps the stored one
 };
 
 }  // namespace skyramp

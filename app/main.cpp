@@ -39,6 +39,11 @@ int main(int argc, char** argv) {
     app.add_flag("--offline", o.offline, "act as if the network were unreachable");
     app.add_option("--width", o.width, "window width in pixels")->check(CLI::Range(320, 7680));
     app.add_option("--height", o.height, "window height in pixels")->check(CLI::Range(240, 4320));
+    app.add_option("--level", o.level, "start this level directly")->check(CLI::Range(1, 10));
+    app.add_option("--mode", o.mode, "easy or expert, with --level")
+        ->check(CLI::IsMember({"easy", "expert"}));
+    app.add_option("--car", o.car, "car to drive (0-7), with --level; remembered as the car on view")
+        ->check(CLI::Range(0, 7));
     CLI11_PARSE(app, argc, argv);
 
     skyramp::register_game_components(skyramp::ComponentRegistry::global());

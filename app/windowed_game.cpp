@@ -11,13 +11,14 @@
 #include "app/build_list.h"
 #include "app/frame_stats.h"
 #include "app/inspector.h"
+#include "level/game_manager.h"
 #include "platform/backends/headless/harness.h"
 #include "platform/backends/sdl_audio/sdl_audio_output.h"
 #include "platform/backends/sdl_gl/sdl_gl_renderer.h"
 #include "platform/log.h"
 #include "platform/view/view_system.h"
-#include "tools/scenario/scenario_runner.h"
 #include "platform/waypoint_driver.h"
+#include "tools/scenario/scenario_runner.h"
 
 namespace skyramp {
 
@@ -40,7 +41,15 @@ HarnessOptions host_options(const LaunchOptions& o, bool echo) {
 
 std::string start_scene(const LaunchOptions& o, const BuildList& list) {
     if (o.sandbox || o.profile > 0) return "Sandbox";
+    if (o.level > 0) return std::to_string(o.level);
     return o.scene.empty() ? list.start : o.scene;
+}
+
+/// `--level N --mode M --car K`: the choices the menu would have made.
+void choose_level(const LaunchOptions& o, Engine& engine) {
+    if (o.level <= 0) return;
+    GameManager::isExpertMode = o.mode == "expert";
+    if (o.car >= 0) engine.store().set_int("CarOpen", o.car);
 }
 
 /// Keyboard and gamepad feed the same axes as the on-screen controls.
@@ -49,6 +58,7 @@ void bind_default_axes(Input& input) {
     input.bind_axis("Horizontal", {"A", "Left"}, {"D", "Right"});
     input.bind_axis("Pitch", {"K"}, {"I"});
     input.bind_axis("Roll", {"J"}, {"L"});
+    input.bind_axis("Handbrake", {}, {"Space", "Left Shift"});
 }
 
 /// Starts a host on the build list, in the first scene; null after an error line.
@@ -58,6 +68,7 @@ std::unique_ptr<Harness> start_host(const LaunchOptions& o, const BuildList& lis
     engine.scenes().set_build_list(list.scenes);
     if (o.offline) engine.device().reachability = Reachability::not_reachable;
     bind_default_axes(engine.input());
+    choose_level(o, engine);
     if (!host->load(start_scene(o, list))) return nullptr;
     // Profile runs hand the pedals to the scene's scripted driver.
     if (o.profile > 0)
@@ -148,7 +159,6 @@ bool finished(const LaunchOptions& o, Engine& engine, int frames) {
     return o.profile > 0 && engine.time().game_time() >= o.profile;
 }
 
-
 /// Draws a host's scenes and the ads its network shows into a window.
 std::unique_ptr<ViewSystem> attach_view(Harness& host, SdlGlRenderer& renderer) {
     auto view = std::make_unique<ViewSystem>(renderer);
@@ -194,7 +204,6 @@ int run_script(const LaunchOptions& o, const BuildList& list) {
     });
     return runner.run(script);
 }
-
 
 int run_windowed(const LaunchOptions& o, const BuildList& list) {
     WindowOptions window;

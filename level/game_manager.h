@@ -14,8 +14,24 @@ namespace skyramp {
 
 class UIController;
 
+template <>
+struct FieldCodec<std::optional<std::string>> {
+    static nlohmann::json write(const std::optional<std::string>& v, WriteContext&) {
+        return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
+    }
+};
+
+/// The elapsed-time text of `seconds`: "01 : 15 : 25" for 75.25 s (minutes, seconds, hundredths).
+[[nodiscard]] std::string elapsed_time_text(float seconds);
+
+/// Render width for a screen of `screen_width` x `screen_height` drawn 900 pixels high; 0 for no height.
+[[nodiscard]] int render_width_for(int screen_width, int screen_height);
+
 class GameManager : public Component {
 public:
+    static constexpr int render_height = 900;
+    static constexpr const char* level_reward_text = "400";
+
     // Cross-scene level state; reset with the other described statics between tests.
     static Ref<GameManager> GM;
     static Ref<UIController> UC;
@@ -46,19 +62,55 @@ public:
 
     static void describe(Describer<GameManager>& d);
 
+    /// Prepares the scene: banners down, render resolution, mode content, end flags cleared, car index.
+    void awake() override;
+    /// Top banner, car activation when Activatecheck, the level-started analytics event.
+    void start() override;
+    /// Counts the elapsed time while driving; completes the level once Level_Complete is raised.
+    void update() override;
+
+    /// Ends the level as won: coin labels at once, the claim panel `wait` + 2 s of real time later. Does
+    /// nothing once either end has run.
     void callLevelComplete(float wait);
+    /// Ends the level as lost with `failCause` on the failure screen (none: LevelFailed_Cause). Does nothing
+    /// once either end has run.
     void callLevelFail(std::optional<std::string> failCause);
+    /// For a police catch that has raised Level_Failed and chosen LevelFailed_Cause: runs the failure
+    /// sequence with that cause. Does nothing once the level has ended (a second catch, a finished level).
+    void FailCaught();
+    /// Hides the driving controls and raises the car's drag by 1 every 0.1 s of game time, 30 times.
     void FinishLine();
+    /// Adds `num` destroyed targets and rewrites the kill counter ("2 / 5").
     void Score(int num);
+    /// Runs (true) or stops (false) the elapsed-time counter.
     void timer(bool condition);
+    /// Writes the task line.
     void Change_Task(std::string task);
+    /// Shows the fade image and fades it from clear to black over 2 s of game time.
     void FadeToBlack();
+    /// Fades the fade image from black to clear over 2 s of game time; it stays shown.
     void FadeFromBlack();
+    /// Hides the tutorial's focus panel; the argument is not used.
     static void RemoveFocus(GameObject* obj);
 
+    /// Elapsed driving time in seconds of game time.
     [[nodiscard]] float elapsed() const { return startTime; }
 
 private:
+    void set_render_resolution();
+    void show_mode_content();
+    void read_vehicle_index();
+    void write_score_text();
+    void stop_countdown();
+    void start_failure(std::optional<std::string> failCause);
+    [[nodiscard]] bool level_ended() const;
+    Sequence completion(float wait);
+    Sequence completion_ads();
+    Sequence failure(std::optional<std::string> failCause);
+    Sequence failure_ads();
+    Sequence finish_line_drag();
+    Sequence car_activation();
+
     float startTime = 0;
 };
 

@@ -43,6 +43,7 @@ struct Device {
     int render_width = 1600;  ///< the resolution the game renders at; the picture is scaled to the screen
     int render_height = 900;
     bool fullscreen = false;
+    bool desktop_input = false;  ///< keyboard and gamepad drive the car directly (the windowed desktop game)
     WallClock clock;
     Reachability reachability = Reachability::via_local_area;
     /// Opens a web address outside the game; the platform sets it. Callers check the scheme first.

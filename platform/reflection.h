@@ -154,8 +154,10 @@ public:
     static ComponentRegistry& global();
     ComponentRegistry();
 
+    /// Registers C under `name`; registering a name again keeps the first (live components point at it).
     template <class C>
     void add(std::string name) {
+        if (find(name)) return;
         auto info = std::make_unique<TypeInfo>();
         info->name = std::move(name);
         info->create = [] {

@@ -56,7 +56,10 @@ void WaypointDriver::fixed_update() {
     const float speed = have_last_ && dt > 0 ? glm::length(t.position() - last_position_) / dt : 0;
     last_position_ = t.position();
     have_last_ = true;
-    if (glm::length(flat(waypoints[next_] - t.position())) < reach) {
+    // Taken when near, or when already passed (behind the car and not far): never turn back for a point.
+    const Vec3 ahead = flat(waypoints[next_] - t.position());
+    const bool passed = glm::dot(ahead, flat(t.forward())) < 0 && glm::length(ahead) < 3 * reach;
+    if (glm::length(ahead) < reach || passed) {
         next_ = loop ? (next_ + 1) % waypoints.size() : next_ + 1;
         if (next_ >= waypoints.size()) {
             press(0, 0);
@@ -69,7 +72,9 @@ void WaypointDriver::fixed_update() {
     const Vec3 f = glm::normalize(forward), d = glm::normalize(to);
     // Positive when the waypoint lies to the right (+X side of the heading).
     const float turn = std::atan2(f.z * d.x - f.x * d.z, glm::dot(f, d));
-    const float steer = std::clamp(turn * 2.0f, -1.0f, 1.0f);
+    // Gentler hands at speed, where a full lock would throw the car into a slide.
+    const float gain = glm::mix(2.0f, 0.8f, std::clamp(speed / topSpeed, 0.0f, 1.0f));
+    const float steer = std::clamp(turn * gain, -1.0f, 1.0f);
     // Nosed into a wall: back out for a moment with the wheels turned the other way.
     stuck_for_ = speed < 1.0f ? stuck_for_ + dt : 0;
     if (stuck_for_ > 1.5f) {

@@ -136,8 +136,8 @@ std::uint64_t PhysicsSystem::reserve_external(Rigidbody& rigidbody, Vec3 origin_
     if (!b) b = &new_binding(rigidbody);
     b->external = true;
     b->dynamic = true;
-    b->due = false;
     b->offset = origin_offset;
+    build(*b);
     for (size_t i = 0; i < bindings_.size(); ++i)
         if (bindings_[i].get() == b) return i + 1;
     return 0;
@@ -160,7 +160,12 @@ void PhysicsSystem::teleport(Rigidbody& rigidbody, Vec3 position, Quat rotation)
 
 void PhysicsSystem::build(Binding& b) {
     b.due = false;
-    if (b.external) return;
+    if (b.external) {
+        // A body made elsewhere keeps its shape; the object's first collider stands for it in contacts.
+        GameObject* object = b.object.get();
+        b.collider = object ? object->get_component<Collider>() : nullptr;
+        return;
+    }
     release(b);
     Component* owner = b.owner.get();
     GameObject* object = b.object.get();

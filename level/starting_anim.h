@@ -1,0 +1,23 @@
+#pragma once
+// The opening cutscene's rig: placed on the car's start when shown; calls up the 3-2-1 countdown when its
+// cutscene ends and hides it (in every level but the tutorial).
+
+#include "platform/component.h"
+#include "platform/reflection.h"
+
+namespace skyramp {
+
+class Starting_Anim : public Component {
+public:
+    Ref<GameObject> CutScene;    ///< the cutscene rig to place
+    Ref<GameObject> spawnPoint;  ///< the car's start point
+
+    static void describe(Describer<Starting_Anim>& d);
+
+    /// Moves CutScene to spawnPoint's position and rotation.
+    void on_enable() override;
+    /// Shows the screens' 3-2-1 countdown above the tutorial; nothing while the scene is torn down.
+    void on_disable() override;
+};
+
+}  // namespace skyramp

@@ -1,0 +1,21 @@
+#pragma once
+// The 3-2-1 start countdown: its animation calls AnimEnd when it ends, which starts the driving through
+// the actions bound to animEndEvent.
+
+#include "platform/bindable_event.h"
+#include "platform/component.h"
+#include "platform/reflection.h"
+
+namespace skyramp {
+
+class _321 : public Component {
+public:
+    CustomEvents animEndEvent;
+
+    static void describe(Describer<_321>& d);
+
+    /// Raises animEndEvent. For the countdown animation's last event.
+    void AnimEnd();
+};
+
+}  // namespace skyramp

@@ -1,0 +1,17 @@
+#include "menu/analytics_custom_callings.h"
+
+#include "platform/analytics.h"
+#include "platform/log.h"
+
+namespace skyramp {
+
+void AnalyticsCustomCallings::describe(Describer<AnalyticsCustomCallings>& d) {
+    d.operation("LevelStartCall", &AnalyticsCustomCallings::LevelStartCall);
+}
+
+void AnalyticsCustomCallings::LevelStartCall() {
+    log::info("Analytics LevelProgression Started Level1");
+    analytics::event("LevelProgression", "Started", "Level1");
+}
+
+}  // namespace skyramp

@@ -1,0 +1,41 @@
+#pragma once
+// The menus' exit panel (scene data type "exit"): the back key or the main menu's exit button opens it, its
+// buttons quit or close. One exists per app run and watches the back key in every scene; closing restores
+// the time scale the panel found, so it neither ends a pause nor the consent wait.
+
+#include "platform/component.h"
+#include "platform/reflection.h"
+
+namespace skyramp {
+
+class ExitPanel : public Component {
+public:
+    static constexpr const char* back_key = "Escape";
+
+    // Scene data.
+    Ref<GameObject> ExitPanel_;  ///< the panel, with a UiOpenClose for its animation
+    bool exitcall = false;       ///< opened and not closed since
+    bool closepanel = false;     ///< closed and not opened since
+
+    /// The scene object of the one exit panel of this run.
+    static Ref<GameObject> instanc;
+
+    static void describe(Describer<ExitPanel>& d);
+    void start() override;
+    void update() override;
+
+    /// Opens the panel unless it is open.
+    void Exit();
+    /// Closes the open panel and puts back the time scale found when it opened.
+    void exitclose();
+    /// Asks the platform to quit.
+    void Quit();
+
+private:
+    void toggle_tween();
+    Sequence exit_ad();
+
+    double found_time_scale_ = 1;
+};
+
+}  // namespace skyramp

@@ -1,0 +1,31 @@
+#include "platform/local_time.h"
+
+#include <ctime>
+
+namespace skyramp::local_time {
+
+std::string format(WallTime instant, const char* format) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(
+        std::chrono::floor<std::chrono::seconds>(instant));
+    std::tm local{};
+    if (!localtime_r(&seconds, &local)) return {};
+    char text[128];
+    const size_t length = std::strftime(text, sizeof text, format, &local);
+    return std::string(text, length);
+}
+
+std::optional<WallTime> parse(std::string_view text, const char* format) {
+    const std::string owned(text);
+    std::tm local{};
+    const char* end = strptime(owned.c_str(), format, &local);
+    if (!end || *end != '\0') return std::nullopt;
+    local.tm_isdst = -1;  // the zone's rule for that date decides
+    const std::time_t seconds = std::mktime(&local);
+    const WallTime instant = std::chrono::system_clock::from_time_t(seconds);
+    // mktime moves impossible dates (30 February, a skipped hour) to real ones; those texts were not written
+    // by format().
+    if (local_time::format(instant, format) != owned) return std::nullopt;
+    return instant;
+}
+
+}  // namespace skyramp::local_time

@@ -1,0 +1,11 @@
+#pragma once
+// Registers the story and presentation components under their scene-data names.
+
+namespace skyramp {
+
+class ComponentRegistry;
+
+/// Adds TweenGeneric and BackGroundChange; a second call does nothing.
+void register_story_components(ComponentRegistry& registry);
+
+}  // namespace skyramp

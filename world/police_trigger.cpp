@@ -1,0 +1,32 @@
+#include "world/police_trigger.h"
+
+#include <random>
+
+#include "level/game_manager.h"
+#include "platform/animator.h"
+#include "platform/game_object.h"
+
+namespace skyramp {
+
+void PoliceTrigger::describe(Describer<PoliceTrigger>& d) {
+    d.field("Causes", &PoliceTrigger::Causes).operation("Trigger", &PoliceTrigger::Trigger);
+}
+
+void PoliceTrigger::Trigger() {
+    if (isCaught) return;
+    GameManager::Level_Failed = true;
+    choose_cause();
+    // The catch owns the failure: callLevelFail now refuses, so the level controller shows the chosen cause.
+    if (GameManager* level = GameManager::GM.get()) level->FailCaught();
+    if (auto* animator = game_object().get_component<Animator>()) animator->set_trigger("Hit");
+    isCaught = true;
+}
+
+void PoliceTrigger::choose_cause() const {
+    if (Causes.empty()) return;
+    static std::mt19937 dice{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, Causes.size() - 1);
+    GameManager::LevelFailed_Cause = Causes[pick(dice)];
+}
+
+}  // namespace skyramp
