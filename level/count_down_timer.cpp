@@ -44,7 +44,8 @@ void countDownTimer::describe(Describer<countDownTimer>& d) {
         .field("timer", &countDownTimer::timer)
         .field("isFinished", &countDownTimer::isFinished)
         .field("Ce", &countDownTimer::Ce)
-        .operation("UpdateLevelTimer", &countDownTimer::UpdateLevelTimer);
+        .operation("UpdateLevelTimer", &countDownTimer::UpdateLevelTimer)
+        .operation("SetTime", &countDownTimer::SetTime);
 }
 
 void countDownTimer::start() {

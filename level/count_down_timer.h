@@ -36,6 +36,8 @@ public:
     /// Rewrites the label for `totalSeconds` remaining; at 00:00 marks the countdown finished, raises Ce and
     /// sets GameManager::GameOver.
     void UpdateLevelTimer(float totalSeconds);
+    /// Sets the time left, for scene data that gives a mode its own limit (Expert has less time).
+    void SetTime(float seconds) { totalTime = seconds; }
 };
 
 }  // namespace skyramp

@@ -181,7 +181,7 @@ void GameManager::callLevelComplete(float wait) {
     stop_countdown();
     start_sequence(completion(wait), "level complete");
     for (auto field : {&UIController::levelCompleteCoins, &UIController::levelCompleteCoinsClaim5x})
-        if (Text* label = label_of(UC, field)) label->text = level_reward_text;
+        if (Text* label = label_of(UC, field)) label->text = std::to_string(UIController::level_reward);
 }
 
 void GameManager::callLevelFail(std::optional<std::string> failCause) {

@@ -30,7 +30,6 @@ struct FieldCodec<std::optional<std::string>> {
 class GameManager : public Component {
 public:
     static constexpr int render_height = 900;
-    static constexpr const char* level_reward_text = "400";
 
     // Cross-scene level state; reset with the other described statics between tests.
     static Ref<GameManager> GM;

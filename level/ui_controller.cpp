@@ -30,7 +30,6 @@ constexpr double exit_wait_before_ad = 3.0;
 constexpr double exit_wait_after_ad = 2.0;
 constexpr double next_level_wait = 5.0;
 constexpr int main_menu_index = 0;
-constexpr const char* video_reward_text = "2000";
 
 using level::set_shown;
 
@@ -242,7 +241,7 @@ void UIController::LevelComplete() {
     const std::string time = Txt_Timer ? Txt_Timer->text : std::string();
     write_text(Txt_Level_Timer, time + " s");
     write_text(Txt_Level_Timer_Claim5x, time + " s");
-    write_text(rewardAmount, video_reward_text);
+    write_text(rewardAmount, std::to_string(video_reward));
     if (index == last_level) set_shown(GameManager::isExpertMode ? CompletePrompt : ExpertPrompt, true);
     if (sound && sound->is_playing()) {
         sound->mute = true;

@@ -104,6 +104,8 @@ public:
     /// Hides the tutorial's focus panel when shown; the argument is not used.
     void RemoveFoucus(GameObject* obj);
 
+    /// True from the pause button until resume.
+    [[nodiscard]] bool paused() const { return pause; }
     /// Releases the six driving buttons (pedals, arrows, tilt pedals) so their axes return to rest.
     void reset_all_driving_buttons();
 

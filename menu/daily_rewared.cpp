@@ -89,11 +89,15 @@ std::optional<WallTime> DailyRewared::stored_time() {
 }
 
 double DailyRewared::elapsed_seconds() {
+    const WallTime now = engine().device().clock.now();
     std::optional<WallTime> since = stored_time();
+    if (since && *since > now) {
+        // A clock set back: the last gift counts as made now, and the next one is a full day away.
+        engine().store().set_text(progress::m_time.key, local_time::format(now, progress::date_time_format));
+        since = now;
+    }
     if (!since) since = local_time::parse(progress::m_time.fallback, progress::date_time_format);
-    const std::chrono::duration<double> elapsed = engine().device().clock.now() - since.value_or(WallTime{});
-    // A last gift in the future (a clock set back) counts as made now.
-    travelTime = std::max(0.0, elapsed.count());
+    travelTime = std::max(0.0, std::chrono::duration<double>(now - since.value_or(WallTime{})).count());
     return travelTime;
 }
 

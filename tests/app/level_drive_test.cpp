@@ -14,6 +14,7 @@ namespace {
 struct Drive {
     int level;
     bool expert;
+    const char* countdown_after_start;  ///< Expert has its own, shorter limit
 };
 
 class LevelDriveTest : public EngineTest, public ::testing::WithParamInterface<Drive> {
@@ -35,6 +36,7 @@ TEST_P(LevelDriveTest, ScriptedDriverFinishesTheLevel) {
     h.advance_game(1);
     ASSERT_TRUE(h.click("LevelHUD/Level_Start/Panel_Anim/Btn_Start"));
     h.advance_game(1.5);
+    EXPECT_EQ(h.text("LevelHUD/InGame/Countdown/Label"), d.countdown_after_start);
     const std::string root = d.expert ? "ExpertMode" : "EasyMode";
     auto* driver = h.find(root + "/Test Driver")->get_component<WaypointDriver>();
     ASSERT_NE(driver, nullptr);
@@ -50,7 +52,8 @@ TEST_P(LevelDriveTest, ScriptedDriverFinishesTheLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelDriveTest,
-                         ::testing::Values(Drive{1, false}, Drive{1, true}, Drive{2, false}, Drive{2, true}),
+                         ::testing::Values(Drive{1, false, "01:58"}, Drive{1, true, "01:33"},
+                                           Drive{2, false, "01:58"}, Drive{2, true, "01:30"}),
                          [](const auto& info) {
                              return "Level" + std::to_string(info.param.level) +
                                     (info.param.expert ? "Expert" : "Easy");

@@ -86,6 +86,7 @@ TEST_F(LevelScreensTest, PauseStopsTheGameAndShowsItsAdsAfterPointThreeSecondsOf
     start_driving();
     ASSERT_TRUE(h.click(hud("InGame/Btn_Pause")));
     EXPECT_EQ(h.engine().time().time_scale(), 0.0);
+    EXPECT_TRUE(ui().paused());
     EXPECT_FALSE(gm().startTimer);
     EXPECT_FALSE(h.shown(hud("InGame")));
     EXPECT_TRUE(h.shown(hud("Level_Pause")));
@@ -105,6 +106,7 @@ TEST_F(LevelScreensTest, ResumeBeforeThePauseAdStopsItAndBringsTheControlsBack) 
     h.advance_real(0.2);
     ASSERT_TRUE(h.click(hud("Level_Pause/Panel_Anim/Btn_Resume")));
     EXPECT_EQ(h.engine().time().time_scale(), 1.0);
+    EXPECT_FALSE(ui().paused());
     EXPECT_TRUE(gm().startTimer);
     EXPECT_TRUE(h.shown(hud("InGame")));
     EXPECT_FALSE(h.shown(hud("InGame/Btn_Pause")));

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/analytics.h"
 #include "platform/physics/physics_components.h"
 #include "platform/platform_components.h"
 #include "platform/reflection.h"
@@ -43,6 +44,7 @@ Harness::Harness(HarnessOptions options)
         std::error_code ec;
         std::filesystem::create_directories(options_.data_dir, ec);
         file_handle_ = log::attach(std::make_shared<FileSink>(options_.data_dir + "/skyramp.log"));
+        analytics_handle_ = analytics::attach(std::make_shared<analytics::FileSink>(options_.data_dir + "/analytics.jsonl"));
         store = open_sqlite_store(options_.data_dir + "/save.db");
     }
     engine_ = std::make_unique<Engine>(std::move(store));

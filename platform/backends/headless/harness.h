@@ -77,7 +77,7 @@ public:
 private:
     HarnessOptions options_;
     std::shared_ptr<CaptureSink> capture_;
-    std::shared_ptr<void> capture_handle_, echo_handle_, file_handle_;
+    std::shared_ptr<void> capture_handle_, echo_handle_, file_handle_, analytics_handle_;
     std::shared_ptr<MemorySceneSource> memory_scenes_;
     std::shared_ptr<ad_sdk::ManualAdClock> ad_clock_;
     std::unique_ptr<ad_sdk::SimulatedAdNetwork> ads_;
