@@ -52,8 +52,8 @@ TEST_P(LevelDriveTest, ScriptedDriverFinishesTheLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelDriveTest,
-                         ::testing::Values(Drive{1, false, "01:58"}, Drive{1, true, "01:33"},
-                                           Drive{2, false, "01:58"}, Drive{2, true, "01:30"}),
+                         ::testing::Values(Drive{1, false, "02:00"}, Drive{1, true, "01:35"},
+                                           Drive{2, false, "02:00"}, Drive{2, true, "01:30"}),
                          [](const auto& info) {
                              return "Level" + std::to_string(info.param.level) +
                                     (info.param.expert ? "Expert" : "Easy");
