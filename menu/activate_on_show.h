@@ -12,8 +12,8 @@ class TweenGeneric;
 class ActivateOnShow : public Component {
 public:
     // Scene data.
-    Ref<TweenGeneric> tween;            ///< the panel's opening animation
-    Ref<GameObject> expertmodeButton;   ///< its first child is its lock icon
+    Ref<TweenGeneric> tween;           ///< the panel's opening animation
+    Ref<GameObject> expertmodeButton;  ///< its first child is its lock icon
 
     static void describe(Describer<ActivateOnShow>& d);
     void on_enable() override;

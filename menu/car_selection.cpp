@@ -64,7 +64,8 @@ void carSelection::describe(Describer<carSelection>& d) {
         .operation("LeftCar", &carSelection::LeftCar)
         .operation("RightCar", &carSelection::RightCar)
         .operation("carBought", &carSelection::carBought)
-        .operation("ButtonClick_WatchRewarededAdToBuyCar", &carSelection::ButtonClick_WatchRewarededAdToBuyCar)
+        .operation("ButtonClick_WatchRewarededAdToBuyCar",
+                   &carSelection::ButtonClick_WatchRewarededAdToBuyCar)
         .operation("AdCallBack_WatchedRewarededAdToBuyCar",
                    &carSelection::AdCallBack_WatchedRewarededAdToBuyCar)
         .operation("carToSelect", &carSelection::carToSelect)
@@ -96,7 +97,8 @@ void carSelection::start() {
 void carSelection::update() {
     if (turntableSpeed == 0 || carHolder != carModelHolder) return;
     if (GameObject* holder = carHolder.get())
-        holder->transform().rotate(Vec3(0, turntableSpeed * static_cast<float>(engine().time().real_delta()), 0));
+        holder->transform().rotate(
+            Vec3(0, turntableSpeed * static_cast<float>(engine().time().real_delta()), 0));
 }
 
 GameObject* carSelection::car(int index) const {
@@ -164,7 +166,8 @@ void carSelection::fill_stat_bars() {
     for (int k = 0; k < car_count(); ++k) {
         const auto values = bar_values(k);
         for (size_t h = 0; h < holders.size(); ++h)
-            if (Image* fill = bar_fill(child_at(holders[h], static_cast<size_t>(k)))) fill->fillAmount = values[h];
+            if (Image* fill = bar_fill(child_at(holders[h], static_cast<size_t>(k))))
+                fill->fillAmount = values[h];
     }
 }
 
@@ -203,7 +206,8 @@ void carSelection::CurrentCarBuyAds(int number) {
 
 void carSelection::list_owned(int index) {
     SaveStore& store = engine().store();
-    store.set_text(progress::total_car.key, progress::read(store, progress::total_car) + std::to_string(index));
+    store.set_text(progress::total_car.key,
+                   progress::read(store, progress::total_car) + std::to_string(index));
     store.set_int(progress::car_open.key, index);
 }
 
@@ -300,7 +304,8 @@ void carSelection::carToSelect(int carNo) {
 
 void carSelection::setCar() {
     for (int k = 0; k < car_count(); ++k)
-        if (const GameObject* g = car(k); g && g->active_self()) engine().store().set_int(progress::car_open.key, k);
+        if (const GameObject* g = car(k); g && g->active_self())
+            engine().store().set_int(progress::car_open.key, k);
 }
 
 }  // namespace skyramp

@@ -40,7 +40,7 @@ void ConsentScript::ShowConsent() {
     set_shown(dialog, offer);
     if (!offer)
         log::info(progress::read(store, progress::set_consent) == 1 ? "Consent Given as True"
-                                                                     : "Consent Given as False");
+                                                                    : "Consent Given as False");
     log::info("Initailizing start called...");
 }
 

@@ -223,7 +223,8 @@ void DailyRewared::pay(int coins) {
     SaveStore& store = engine().store();
     const int before = progress::read(store, progress::coins);
     store.set_int(progress::coins.key, before + coins);
-    MenuControllers* menu = menuController ? menuController.get() : engine().find_component<MenuControllers>();
+    MenuControllers* menu =
+        menuController ? menuController.get() : engine().find_component<MenuControllers>();
     if (menu) menu->UpdateCoins();
     stop_sequence(count_up_);
     count_up_ = start_sequence(count_up(before, coins), "CoinsAddAnimationE");

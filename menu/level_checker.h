@@ -12,8 +12,9 @@ namespace skyramp {
 class LevelChecker : public Component {
 public:
     // Scene data.
-    std::vector<Ref<GameObject>> Levels;  ///< level buttons in order; each but the first has a lock as child 0
-    int LevelsUnlockedEasy = 1;           ///< last value read from the store
+    std::vector<Ref<GameObject>>
+        Levels;                  ///< level buttons in order; each but the first has a lock as child 0
+    int LevelsUnlockedEasy = 1;  ///< last value read from the store
     int LevelsUnlockedExpert = 1;
     bool Expert = false;  ///< the mode shown; follows GameManager::isExpertMode on each show
 

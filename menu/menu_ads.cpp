@@ -32,12 +32,14 @@ void hide_all_banners() {
 }
 
 void show_top_banner() {
-    with_facade("ShowBanner", [](AdsWrapper& a) { a.ShowBanner(BannerSize::smart_banner, BannerPosition::top); });
+    with_facade("ShowBanner",
+                [](AdsWrapper& a) { a.ShowBanner(BannerSize::smart_banner, BannerPosition::top); });
 }
 
 void show_big_banner() {
-    with_facade("ShowBigBanner",
-                [](AdsWrapper& a) { a.ShowBigBanner(BannerSize::medium_rectangle, BannerPosition::top_right); });
+    with_facade("ShowBigBanner", [](AdsWrapper& a) {
+        a.ShowBigBanner(BannerSize::medium_rectangle, BannerPosition::top_right);
+    });
 }
 
 void show_interstitial() {

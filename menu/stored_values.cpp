@@ -13,7 +13,8 @@ int read_clamped(const SaveStore& store, progress::IntEntry entry, int low, int 
     const int clamped = std::clamp(value, low, high);
     if (clamped != value)
         log::error(std::string(entry.key) + ": stored " + std::to_string(value) + " is outside " +
-                   std::to_string(low) + " to " + std::to_string(high) + "; using " + std::to_string(clamped));
+                   std::to_string(low) + " to " + std::to_string(high) + "; using " +
+                   std::to_string(clamped));
     return clamped;
 }
 

@@ -5,8 +5,8 @@
 namespace skyramp::local_time {
 
 std::string format(WallTime instant, const char* format) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(
-        std::chrono::floor<std::chrono::seconds>(instant));
+    const std::time_t seconds =
+        std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(instant));
     std::tm local{};
     if (!localtime_r(&seconds, &local)) return {};
     char text[128];

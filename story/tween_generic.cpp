@@ -1,5 +1,8 @@
 #include "story/tween_generic.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/rect_transform.h"
@@ -47,7 +50,8 @@ void TweenGeneric::awake() {
     if (!once) return;
     start_scale_ = transform().local_scale;
     start_rotation_ = transform().local_euler();
-    if (const auto* rect = game_object().get_component<RectTransform>()) start_position_ = rect->anchoredPosition;
+    if (const auto* rect = game_object().get_component<RectTransform>())
+        start_position_ = rect->anchoredPosition;
     once = false;
 }
 
@@ -85,11 +89,20 @@ void TweenGeneric::Play() {
 Sequence TweenGeneric::type_text() {
     Text* text = game_object().get_component<Text>();
     text->text.clear();
+    // Characters follow the real clock rather than frames, so the whole text is there after its length
+    // times the delay at any frame rate.
+    std::vector<size_t> ends;  // the byte offset after each character
     for (size_t at = 0; at < full_text_.size();) {
-        const size_t length = character_length(static_cast<unsigned char>(full_text_[at]));
-        co_await wait_real(textDelay);
-        text->text += full_text_.substr(at, length);
-        at += length;
+        at = std::min(full_text_.size(), at + character_length(static_cast<unsigned char>(full_text_[at])));
+        ends.push_back(at);
+    }
+    const Time& clock = engine().time();
+    const double started = clock.real_time();
+    for (size_t shown = 0; shown < ends.size();) {
+        co_await next_frame();
+        const double typed = textDelay > 0 ? (clock.real_time() - started) / textDelay + 1e-9 : ends.size();
+        shown = std::min(ends.size(), static_cast<size_t>(typed));
+        text->text = full_text_.substr(0, shown ? ends[shown - 1] : 0);
     }
 }
 

@@ -20,7 +20,8 @@ const std::string next = std::string(cars) + "/NextButton";
 const std::string watch = std::string(cars) + "/WatchVideo";
 const std::string video_count = std::string(cars) + "/WatchVideo/Count";
 const std::string warning = std::string(cars) + "/CoinsWarning";
-const std::vector<std::string> coin_labels{"MenuCanvas/MainMenu/Coins/Amount", "MenuCanvas/CarSelect/Coins/Amount",
+const std::vector<std::string> coin_labels{"MenuCanvas/MainMenu/Coins/Amount",
+                                           "MenuCanvas/CarSelect/Coins/Amount",
                                            "MenuCanvas/LevelSelect/Coins/Amount"};
 
 /// The list index of the 3D car on show, -1 when none.
@@ -53,9 +54,7 @@ TEST_F(CarSelectionTest, BrowsingWrapsAndShowsEachCarsVideoCount) {
     const Step steps[] = {
         {left, 7, 8, "0/10"},   // car 1 wraps to car 8
         {right, 0, 1, "0/10"},  // car 8 wraps to car 1, which has no count: the last one stays
-        {right, 1, 2, "0/3"},
-        {right, 2, 3, "0/5"},
-        {left, 1, 2, "0/3"},
+        {right, 1, 2, "0/3"},  {right, 2, 3, "0/5"}, {left, 1, 2, "0/3"},
     };
     for (const Step& step : steps) {
         ASSERT_TRUE(h.click(step.button));
@@ -166,8 +165,9 @@ protected:
         check(h);
     }
 
-    std::string dir_ = std::string(std::getenv("SKYRAMP_TEST_TMP") ? std::getenv("SKYRAMP_TEST_TMP") : "/tmp") +
-                       "/car_videos";
+    std::string dir_ =
+        std::string(std::getenv("SKYRAMP_TEST_TMP") ? std::getenv("SKYRAMP_TEST_TMP") : "/tmp") +
+        "/car_videos";
 };
 
 TEST_F(CarVideoTest, TwoVideosInOneRunAndOneInTheNextUnlockCarTwo) {

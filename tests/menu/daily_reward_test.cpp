@@ -16,7 +16,8 @@ std::string daily_scene(const char* pattern, int day_seconds) {
     std::string days;
     for (int d = 1; d <= 7; ++d) {
         const std::string n = std::to_string(d);
-        days += std::string(d > 1 ? "," : "") + R"({"id": )" + std::to_string(10 + d) + R"(, "name": "Day)" + n +
+        days += std::string(d > 1 ? "," : "") + R"({"id": )" + std::to_string(10 + d) + R"(, "name": "Day)" +
+                n +
                 R"(", "components": [{"type": "Button", "fields": {"interactable": false, "onClick": [
                   {"target": 1, "component": "DailyRewared", "operation": "ClaimRewared"}]}}], "children": [
                   {"name": "Claimed", "active": false}, {"name": "Highlight", "active": false},
@@ -27,7 +28,8 @@ std::string daily_scene(const char* pattern, int day_seconds) {
         "rewardCoinsText": 3, "dailyRewardParent": 1, "remainingTimetxt": 2, "remaingTimeTextInPopup": 4,
         "txt_rewaredquantity": 3, "_rewarededPanel": 5, "_iDayDurationInSeconds": )" +
            std::to_string(day_seconds) + R"(, "_DailyRewardPAttern": ")" + pattern + R"("}}],
-      "children": [)" + days + R"(,
+      "children": [)" +
+           days + R"(,
         {"id": 2, "name": "Left", "components": [{"type": "Text"}]},
         {"id": 3, "name": "Count", "components": [{"type": "Text"}]},
         {"id": 4, "name": "LeftPopup", "components": [{"type": "Text"}]},
@@ -100,12 +102,12 @@ TEST_P(DailyCycleTest, TheGiftMovesOnByTheWholeDaysPassed) {
 
 INSTANTIATE_TEST_SUITE_P(
     System3, DailyCycleTest,
-    ::testing::Values(CycleCase{6, 25h, 7, 0},            // day 7 stores 0 ...
-                      CycleCase{0, 24h, 1, 1},            // ... so the next day is day 1
-                      CycleCase{2, 72h, 5, 5},            // a gap moves on by as many days
-                      CycleCase{5, 72h, 7, 1},            // past day 7: day 7, and the cycle restarts
-                      CycleCase{3, 23h + 59min, 0, 3},    // not a whole day yet
-                      CycleCase{3, -5h, 0, 3}));          // a last gift in the future counts as now
+    ::testing::Values(CycleCase{6, 25h, 7, 0},          // day 7 stores 0 ...
+                      CycleCase{0, 24h, 1, 1},          // ... so the next day is day 1
+                      CycleCase{2, 72h, 5, 5},          // a gap moves on by as many days
+                      CycleCase{5, 72h, 7, 1},          // past day 7: day 7, and the cycle restarts
+                      CycleCase{3, 23h + 59min, 0, 3},  // not a whole day yet
+                      CycleCase{3, -5h, 0, 3}));        // a last gift in the future counts as now
 
 TEST_F(DailyRewardTest, TheDayAfterAJumpPastSevenIsDayTwo) {
     last_gift(72h, 5);
@@ -150,7 +152,8 @@ TEST_F(DailyRewardTest, ACountdownIsShownForTheDaysClaimedSoFar) {
     last_gift(2h, 3);
     store().set_int("LastCollectedGift", 3);
     open();
-    for (int d = 1; d <= 7; ++d) EXPECT_EQ(h.shown("Daily/Day" + std::to_string(d) + "/Claimed"), d <= 3) << d;
+    for (int d = 1; d <= 7; ++d)
+        EXPECT_EQ(h.shown("Daily/Day" + std::to_string(d) + "/Claimed"), d <= 3) << d;
     wait_seconds(1);
     EXPECT_EQ(h.text("Daily/Left"), "21:59:59");
 }
@@ -205,9 +208,10 @@ TEST_P(DailyZoneTest, DaylightSavingSwitchesCountRealHours) {
     EXPECT_EQ(daily().gift_waiting(), GetParam().gift);
 }
 
-INSTANTIATE_TEST_SUITE_P(Berlin, DailyZoneTest,
-                         ::testing::Values(ZoneCase{"2026-03-28 12:00:00", "2026-03-29 12:30:00", false},  // 23.5 h
-                                           ZoneCase{"2026-10-24 12:00:00", "2026-10-25 11:30:00", true}));  // 24.5 h
+INSTANTIATE_TEST_SUITE_P(
+    Berlin, DailyZoneTest,
+    ::testing::Values(ZoneCase{"2026-03-28 12:00:00", "2026-03-29 12:30:00", false},   // 23.5 h
+                      ZoneCase{"2026-10-24 12:00:00", "2026-10-25 11:30:00", true}));  // 24.5 h
 
 // [Stored values] Checked: unreadable times count as missing, days are clamped.
 TEST_F(DailyRewardTest, AnUnreadableLastGiftTimeCountsAsNoGiftYet) {

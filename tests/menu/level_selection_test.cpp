@@ -49,7 +49,8 @@ TEST_P(ExpertUnlockTest, ExpertOpensAtEasyLevelFive) {
     if (GetParam().open) expect_open_levels(1);  // Expert counts from its own level 1
 }
 
-INSTANTIATE_TEST_SUITE_P(Threshold, ExpertUnlockTest, ::testing::Values(ExpertCase{4, false}, ExpertCase{5, true}));
+INSTANTIATE_TEST_SUITE_P(Threshold, ExpertUnlockTest,
+                         ::testing::Values(ExpertCase{4, false}, ExpertCase{5, true}));
 
 // [Easy] The levels panel at 0.5 s under the overlay, which closes at 3.3 s on a top banner.
 TEST_F(LevelSelectionTest, EasyMovesToTheLevelsBehindTheOverlayAndAnInterstitial) {
@@ -92,8 +93,9 @@ TEST_P(LevelLocksTest, OpenLevelsFollowTheStoredCountWithinOneToTen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, LevelLocksTest,
-                         ::testing::Values(LocksCase{1, 1, false}, LocksCase{4, 4, false}, LocksCase{10, 10, false},
-                                           LocksCase{0, 1, true}, LocksCase{15, 10, true}));
+                         ::testing::Values(LocksCase{1, 1, false}, LocksCase{4, 4, false},
+                                           LocksCase{10, 10, false}, LocksCase{0, 1, true},
+                                           LocksCase{15, 10, true}));
 
 TEST_F(LevelSelectionTest, TheLevelsShownFollowTheModePlayedNotTheLastBinding) {
     store().set_int("LevelsUnlockedEasy", 6);

@@ -10,6 +10,7 @@
 #include "menu/menu_components.h"
 #include "menu/menu_controllers.h"
 #include "story/story_components.h"
+#include "world/world_components.h"
 
 namespace skyramp::testing {
 
@@ -19,6 +20,7 @@ void register_game_components_for_tests() {
     register_level_components(registry);
     register_menu_components(registry);
     register_story_components(registry);
+    register_world_components(registry);
 }
 
 ScopedTimeZone::ScopedTimeZone(const char* zone) {

@@ -17,7 +17,7 @@
 
 namespace skyramp::testing {
 
-/// Registers the ad, level, menu and story components (once per process).
+/// Registers the ad, level, world, menu and story components (once per process).
 void register_game_components_for_tests();
 
 /// Sets the process's time zone (a POSIX TZ value) for one test and puts the previous one back.

@@ -180,7 +180,8 @@ TEST_P(MenuQualityTest, MemoryPicksPicturesOrModels) {
     EXPECT_EQ(h.shown("CarModels/Holder/Car1"), !GetParam().pictures);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threshold, MenuQualityTest, ::testing::Values(QualityCase{3072, true}, QualityCase{3073, false}));
+INSTANTIATE_TEST_SUITE_P(Threshold, MenuQualityTest,
+                         ::testing::Values(QualityCase{3072, true}, QualityCase{3073, false}));
 
 // [Starting a level] Expert with the first car warns for one frame; every start loads the level 2.6 s later.
 struct StartCase {
@@ -300,11 +301,9 @@ TEST_F(MenuFlowTest, LinksThatAreNotWebAddressesAreRefused) {
     EXPECT_TRUE(h.log().contains("OpenLink: no package id for the store page"));
 }
 
-// [End to end] First start to level 1 and back to the levels panel with level 2 open. Level 1 is the level
-// controller and screens on a bare scene, so the menu's side of the road is what is tested.
+// [End to end] First start to level 1 and back to the levels panel with level 2 open; the finish is the
+// call its finish zone makes.
 TEST_F(MenuFlowTest, FirstStartThroughLevelOneBackToTheLevelsPanel) {
-    h.memory_scenes().put("1", R"({"objects": [{"name": "Level", "components": [
-        {"type": "GameManager"}, {"type": "UIController"}]}]})");
     start_app();
     ASSERT_TRUE(h.click(day_tile(1)));
     EXPECT_EQ(store().get_int("Coins"), 100);
