@@ -14,7 +14,7 @@ namespace {
 struct Drive {
     int level;
     bool expert;
-    const char* countdown_after_start;  ///< Expert has its own, shorter limit
+    const char* countdown_after_start;  ///< Expert has its own, shorter limit; null: not checked
 };
 
 class LevelDriveTest : public EngineTest, public ::testing::WithParamInterface<Drive> {
@@ -36,7 +36,8 @@ TEST_P(LevelDriveTest, ScriptedDriverFinishesTheLevel) {
     h.advance_game(1);
     ASSERT_TRUE(h.click("LevelHUD/Level_Start/Panel_Anim/Btn_Start"));
     h.advance_game(1.5);
-    EXPECT_EQ(h.text("LevelHUD/InGame/Countdown/Label"), d.countdown_after_start);
+    if (d.countdown_after_start)
+        EXPECT_EQ(h.text("LevelHUD/InGame/Countdown/Label"), d.countdown_after_start);
     const std::string root = d.expert ? "ExpertMode" : "EasyMode";
     auto* driver = h.find(root + "/Test Driver")->get_component<WaypointDriver>();
     ASSERT_NE(driver, nullptr);
@@ -48,16 +49,23 @@ TEST_P(LevelDriveTest, ScriptedDriverFinishesTheLevel) {
     EXPECT_FALSE(GameManager::Level_Failed) << GameManager::LevelFailed_Cause.value_or("");
     h.advance_real(3);
     EXPECT_TRUE(h.shown("LevelHUD/Claim5x_Panel")) << "the claim panel opens after the finish";
-    EXPECT_EQ(h.engine().store().get_int(unlocked_key, 1), d.level + 1) << "the next level of the mode opens";
+    EXPECT_EQ(h.engine().store().get_int(unlocked_key, 1), std::min(d.level + 1, 10))
+        << "the next level of the mode opens";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelDriveTest,
-                         ::testing::Values(Drive{1, false, "02:00"}, Drive{1, true, "01:35"},
-                                           Drive{2, false, "02:00"}, Drive{2, true, "01:30"}),
-                         [](const auto& info) {
-                             return "Level" + std::to_string(info.param.level) +
-                                    (info.param.expert ? "Expert" : "Easy");
-                         });
+std::vector<Drive> every_level() {
+    std::vector<Drive> drives = {
+        {1, false, "02:00"}, {1, true, "01:35"}, {2, false, "02:00"}, {2, true, "01:30"}};
+    for (int n = 3; n <= 10; ++n) {
+        drives.push_back({n, false, "02:00"});
+        drives.push_back({n, true, nullptr});
+    }
+    return drives;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelDriveTest, ::testing::ValuesIn(every_level()), [](const auto& info) {
+    return "Level" + std::to_string(info.param.level) + (info.param.expert ? "Expert" : "Easy");
+});
 
 }  // namespace
 }  // namespace skyramp::testing
