@@ -147,9 +147,13 @@ void carSelection::show_car(int index) {
     set_text(Price, std::to_string(price(index)));
 }
 
+std::array<const GameObject*, 3> carSelection::stat_holders() const {
+    return {AccelHolder.get(), SpeedHolder.get(), HandleHolder.get()};
+}
+
 void carSelection::set_stat_bars(int index, bool shown) {
     const auto values = bar_values(index);
-    const std::array<const GameObject*, 3> holders{AccelHolder.get(), SpeedHolder.get(), HandleHolder.get()};
+    const auto holders = stat_holders();
     for (size_t h = 0; h < holders.size(); ++h) {
         GameObject* bar = child_at(holders[h], static_cast<size_t>(index));
         if (!bar) continue;
@@ -162,7 +166,7 @@ void carSelection::set_stat_bars(int index, bool shown) {
 }
 
 void carSelection::fill_stat_bars() {
-    const std::array<const GameObject*, 3> holders{AccelHolder.get(), SpeedHolder.get(), HandleHolder.get()};
+    const auto holders = stat_holders();
     for (int k = 0; k < car_count(); ++k) {
         const auto values = bar_values(k);
         for (size_t h = 0; h < holders.size(); ++h)

@@ -4,6 +4,7 @@
 // A car is owned while its object carries the tag "Equiped"; the tags are rebuilt from "totalCar" on the
 // first frame of each menu load.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ private:
     void list_owned(int index);
     void show_car(int index);
     void hide_all_cars();
+    /// The acceleration, speed and handling holders, in the order of physics::VehicleBars.
+    [[nodiscard]] std::array<const GameObject*, 3> stat_holders() const;
     void set_stat_bars(int index, bool shown);
     void fill_stat_bars();
 

@@ -165,9 +165,10 @@ protected:
         check(h);
     }
 
+    // One folder per test: ctest runs the cases of this suite side by side.
     std::string dir_ =
-        std::string(std::getenv("SKYRAMP_TEST_TMP") ? std::getenv("SKYRAMP_TEST_TMP") : "/tmp") +
-        "/car_videos";
+        std::string(std::getenv("SKYRAMP_TEST_TMP") ? std::getenv("SKYRAMP_TEST_TMP") : "/tmp") + "/car_videos_" +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name();
 };
 
 TEST_F(CarVideoTest, TwoVideosInOneRunAndOneInTheNextUnlockCarTwo) {

@@ -48,8 +48,8 @@ protected:
     static constexpr const char* level_select = "MenuCanvas/LevelSelect";
     static constexpr const char* mode_panel = "MenuCanvas/LevelSelect/ModePanel";
     static constexpr const char* levels_panel = "MenuCanvas/LevelSelect/LevelsPanel";
-    static constexpr const char* expert_card = "MenuCanvas/LevelSelect/ModePanel/Cards/Expert";
-    static constexpr const char* easy_card = "MenuCanvas/LevelSelect/ModePanel/Cards/Easy";
+    static constexpr const char* expert_card = "MenuCanvas/LevelSelect/ModePanel/Cards/ExpertCard/Expert";
+    static constexpr const char* easy_card = "MenuCanvas/LevelSelect/ModePanel/Cards/EasyCard/Easy";
     static constexpr const char* expert_popup = "MenuCanvas/LevelSelect/ExpertPopup";
     static constexpr const char* daily_panel = "MenuCanvas/DailyReward";
     static constexpr const char* splash = "SplashCanvas/Splash";
