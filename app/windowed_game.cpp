@@ -10,7 +10,7 @@
 #include "app/ad_overlay.h"
 #include "app/build_list.h"
 #include "app/frame_stats.h"
-#include "app/inspector.h"
+#include "app/debug_overlay.h"
 #include "level/game_manager.h"
 #include "platform/backends/headless/harness.h"
 #include "platform/backends/sdl_audio/sdl_audio_output.h"

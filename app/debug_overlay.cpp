@@ -1,4 +1,4 @@
-#include "app/inspector.h"
+#include "app/debug_overlay.h"
 
 #include <imgui.h>
 
