@@ -167,8 +167,8 @@ protected:
 
     // One folder per test: ctest runs the cases of this suite side by side.
     std::string dir_ =
-        std::string(std::getenv("SKYRAMP_TEST_TMP") ? std::getenv("SKYRAMP_TEST_TMP") : "/tmp") + "/car_videos_" +
-        ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::string(std::getenv("SKYRAMP_TEST_TMP") ? std::getenv("SKYRAMP_TEST_TMP") : "/tmp") +
+        "/car_videos_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
 };
 
 TEST_F(CarVideoTest, TwoVideosInOneRunAndOneInTheNextUnlockCarTwo) {

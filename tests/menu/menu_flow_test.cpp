@@ -8,7 +8,6 @@
 #include "menu/exit_panel.h"
 #include "menu/menu_controllers.h"
 #include "platform/rect_transform.h"
-#include "platform/tween.h"
 #include "platform/ui_tree.h"
 #include "platform/view/light.h"
 #include "tests/menu/menu_fixture.h"
