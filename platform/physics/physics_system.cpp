@@ -316,8 +316,10 @@ void PhysicsSystem::dispatch_contacts() {
 }
 
 void PhysicsSystem::report_particle_hits(Engine& engine) {
-    for (ParticleSystem* ps : engine.find_components<ParticleSystem>()) {
-        if (!ps->collisions) continue;
+    // A copy: a hit hook may hide a system, which takes it off the live list.
+    const std::vector<ParticleSystem*> systems = ParticleSystem::live();
+    for (ParticleSystem* ps : systems) {
+        if (!ps->collisions || &ps->engine() != &engine || !ps->active_and_enabled()) continue;
         ps->simulate(static_cast<float>(Time::fixed_step));
         std::vector<physics::ParticleSegment> segments;
         for (const auto& p : ps->particles()) segments.push_back({p.previous, p.position});

@@ -113,21 +113,28 @@ render::RenderFrame build_frame(Engine& engine, render::MeshLibrary& meshes, glm
     render::RenderFrame frame;
     const Device& device = engine.device();
     frame.render_size = {device.render_width, device.render_height};
-    for (MeshRenderer* r : engine.find_components<MeshRenderer>())
-        if (r->enabled()) r->draw(meshes, frame.items);
-    for (ParticleSystem* p : engine.find_components<ParticleSystem>()) p->draw(frame.particles);
-    if (Light* light = engine.find_component<Light>(); light && light->enabled())
-        frame.light = light->light();
-    // The main camera is tagged; without the tag, the first full-screen camera serves.
+    // One walk over the shown objects gathers everything drawn.
+    const Light* light = nullptr;
     const Camera* main = nullptr;
-    for (Camera* c : engine.find_components<Camera>()) {
+    for (Component* c : engine.find_components<Component>()) {
         if (!c->enabled()) continue;
-        if (!c->full_screen()) {
-            if (!frame.minimap.enabled) add_viewport_camera(*c, window, frame.minimap);
-            continue;
+        if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
+            r->draw(meshes, frame.items);
+        } else if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
+            p->draw(frame.particles);
+        } else if (auto* l = dynamic_cast<Light*>(c)) {
+            if (!light) light = l;
+        } else if (auto* cam = dynamic_cast<Camera*>(c)) {
+            // The main camera is tagged; without the tag, the first full-screen camera serves.
+            if (!cam->full_screen()) {
+                if (!frame.minimap.enabled) add_viewport_camera(*cam, window, frame.minimap);
+            } else if (!main ||
+                       (cam->game_object().tag == "MainCamera" && main->game_object().tag != "MainCamera")) {
+                main = cam;
+            }
         }
-        if (!main || c->game_object().tag == "MainCamera") main = c;
     }
+    if (light) frame.light = light->light();
     if (main) frame.camera = main->view();
     build_ui(engine, window, frame.ui);
     return frame;

@@ -32,6 +32,26 @@ void ParticleSystem::awake() {
     if (playOnAwake) Play();
 }
 
+namespace {
+std::vector<ParticleSystem*>& live_systems() {
+    static std::vector<ParticleSystem*> systems;
+    return systems;
+}
+}  // namespace
+
+const std::vector<ParticleSystem*>& ParticleSystem::live() {
+    return live_systems();
+}
+
+void ParticleSystem::on_enable() {
+    live_systems().push_back(this);
+}
+
+void ParticleSystem::on_disable() {
+    std::erase(live_systems(), this);
+    Clear();
+}
+
 void ParticleSystem::Play() {
     playing_ = true;
     cycle_time_ = 0;

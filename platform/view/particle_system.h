@@ -47,9 +47,13 @@ public:
     void simulate(float dt);
     void draw(std::vector<render::Particle>& out) const;
 
+    /// Enabled systems on shown objects, of every engine; the physics step walks these, not the scene tree.
+    [[nodiscard]] static const std::vector<ParticleSystem*>& live();
+
     void awake() override;
     void update() override;
-    void on_disable() override { Clear(); }
+    void on_enable() override;
+    void on_disable() override;
 
 private:
     void emit(int count);

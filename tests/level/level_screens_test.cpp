@@ -24,6 +24,14 @@ protected:
     }
     /// Runs until a rewarded video has played and paid.
     void watch_video() { h.advance_real(8.0); }
+    /// A looping sound already playing on a new object of that name.
+    AudioSource& playing_loop(const std::string& object) {
+        AudioSource& source = h.engine().scenes().active().create(object).add_component<AudioSource>();
+        source.clip = "siren";
+        source.loop = true;
+        source.Play();
+        return source;
+    }
 };
 
 // [Creation] shadows by memory, only for a light named Directional...
@@ -200,16 +208,8 @@ TEST_F(LevelScreensTest, LastLevelPromptsExpertInEasyModeAndCongratulatesInExper
 
 TEST_F(LevelScreensTest, CompletionSilencesTheMusicAndTheEndingCelebration) {
     open_level(3);
-    GameObject& music = h.engine().scenes().active().create("Music");
-    AudioSource& song = music.add_component<AudioSource>();
-    song.clip = "siren";
-    song.loop = true;
-    song.Play();
-    GameObject& ending = h.engine().scenes().active().create("EndingShashka");
-    AudioSource& fanfare = ending.add_component<AudioSource>();
-    fanfare.clip = "siren";
-    fanfare.loop = true;
-    fanfare.Play();
+    AudioSource& song = playing_loop("Music");
+    AudioSource& fanfare = playing_loop("EndingShashka");
     h.frame();
     ASSERT_TRUE(song.is_playing() && fanfare.is_playing());
     ui().sound = &song;
@@ -225,11 +225,7 @@ TEST_F(LevelScreensTest, CompletionSilencesTheMusicAndTheEndingCelebration) {
 
 TEST_F(LevelScreensTest, CompletionWithoutAnEndingCelebrationStillOpensTheClaimPanel) {
     open_level(3);
-    GameObject& music = h.engine().scenes().active().create("Music");
-    AudioSource& song = music.add_component<AudioSource>();
-    song.clip = "siren";
-    song.loop = true;
-    song.Play();
+    AudioSource& song = playing_loop("Music");
     h.frame();
     ui().sound = &song;
     start_driving();
