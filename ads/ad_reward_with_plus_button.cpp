@@ -1,5 +1,6 @@
 #include "ads/ad_reward_with_plus_button.h"
 
+#include <cstdint>
 #include <string>
 
 #include "ads/ads_wrapper.h"
@@ -14,10 +15,8 @@ namespace skyramp {
 namespace {
 
 void pay_cash_reward(Engine& engine) {
-    SaveStore& store = engine.store();
-    const int balance = store.get_int(progress::coins.key, progress::coins.fallback) +
-                        AdRewardWithPlusButton::rewardCashAmmount;
-    store.set_int(progress::coins.key, balance);
+    const std::int32_t balance =
+        progress::add_coins(engine.store(), AdRewardWithPlusButton::rewardCashAmmount);
     Component* menu = find_component_named(engine, "MenuControllers");
     if (!menu) return;
     for (GameObject* label : referenced_objects(*menu, "CoinsText"))

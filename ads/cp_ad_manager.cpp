@@ -77,7 +77,7 @@ bool CPAdManager::show_random_picture(const std::vector<Ref<Image>>& pictures, i
         log::error(std::string("CPAdManager: ") + what + " has no picture element; house ad skipped");
         return false;
     }
-    index = std::uniform_int_distribution<int>(0, static_cast<int>(pictures.size()) - 1)(random_);
+    index = static_cast<int>(engine().random().index(pictures.size()));
     const Image* picture = pictures[static_cast<size_t>(index)].get();
     if (!picture) {
         log::error(std::string("CPAdManager: ") + what + " picture " + std::to_string(index) +

@@ -8,7 +8,6 @@
 // copies its sprite and colour onto the ad's picture element, and the text of its "Label" child onto the
 // picture's "Label" child, so an ad without a loaded sprite still reads as a coloured card with a title.
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -65,7 +64,6 @@ private:
                              size_t child, const char* what);
     void set_shown(GameObject* ad, bool shown, const char* what);
 
-    std::mt19937 random_{std::random_device{}()};
     double time_scale_found_ = 1;  ///< the time scale when the house interstitial opened
 };
 

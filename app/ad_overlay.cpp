@@ -49,6 +49,11 @@ void label(render::RenderFrame& f, render::UiRect r, std::string text, float siz
 
 }  // namespace
 
+render::UiRect banner_rect(const ad_sdk::BannerOnScreen& banner, glm::ivec2 window, float dp) {
+    const glm::vec2 size(banner.size.width * dp, banner.size.height * dp);
+    return {anchor(banner.position, size, window), size};
+}
+
 render::UiRect ad_close_control(glm::ivec2 window, float dp) {
     const float s = 36 * dp;
     return {{window.x - s - 12 * dp, 12 * dp}, {s, s}};
@@ -82,11 +87,11 @@ void draw_ads(const ad_sdk::AdScreen& screen, glm::ivec2 window, float dp, rende
         return;  // nothing is drawn over a full-screen ad
     }
     for (const auto& banner : screen.banners) {
-        const glm::vec2 size(banner.size.width * dp, banner.size.height * dp);
-        const glm::vec2 at = anchor(banner.position, size, window);
-        frame.ui.push_back(render::UiFilledRect{{at, size}, {0.97f, 0.97f, 0.97f, 1}, 0});
-        frame.ui.push_back(render::UiRoundedRect{{at, size}, {0.3f, 0.3f, 0.3f, 1}, 2, 1.5f});
-        label(frame, {at, size},
+        const render::UiRect at = banner_rect(banner, window, dp);
+        const glm::vec2 size = at.size;
+        frame.ui.push_back(render::UiFilledRect{at, {0.97f, 0.97f, 0.97f, 1}, 0});
+        frame.ui.push_back(render::UiRoundedRect{at, {0.3f, 0.3f, 0.3f, 1}, 2, 1.5f});
+        label(frame, at,
               "Test Ad  " + std::to_string(static_cast<int>(banner.size.width)) + "x" +
                   std::to_string(static_cast<int>(banner.size.height)),
               std::min(size.y * 0.35f, 20 * dp), {0.2f, 0.2f, 0.25f, 1});

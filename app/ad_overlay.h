@@ -11,6 +11,8 @@ class Engine;
 
 /// Adds the ads on screen to `frame`; sizes in dp are scaled by `dp` pixels per dp.
 void draw_ads(const ad_sdk::AdScreen& screen, glm::ivec2 window, float dp, render::RenderFrame& frame);
+/// Where a banner is drawn, in window pixels: its size in dp at its anchor.
+[[nodiscard]] render::UiRect banner_rect(const ad_sdk::BannerOnScreen& banner, glm::ivec2 window, float dp);
 /// Where the close control of a full-screen ad is drawn, in window pixels.
 [[nodiscard]] render::UiRect ad_close_control(glm::ivec2 window, float dp);
 /// Pixels per dp for a window: phones have about 160 dp per inch; desktop windows count 900 px as 400 dp.

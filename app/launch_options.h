@@ -1,6 +1,8 @@
 #pragma once
 // What the command line asks the game to do.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace skyramp {
@@ -18,9 +20,10 @@ struct LaunchOptions {
     int frames = 0;      ///< stop after this many frames (0: run until closed)
     double profile = 0;  ///< seconds of game time to drive the scripted profile
     int width = 1600, height = 900;
-    int level = 0;              ///< start this level directly (1..10); 0: the start scene
-    std::string mode = "easy";  ///< easy or expert, for `level`
-    int car = -1;               ///< car index for `level`; -1 keeps the stored one
+    int level = 0;                      ///< start this level directly (1..10); 0: the start scene
+    std::string mode = "easy";          ///< easy or expert, for `level`
+    int car = -1;                       ///< car index for `level`; -1 keeps the stored one
+    std::optional<std::uint64_t> seed;  ///< seed of the game's random draws; none: from the device
 };
 
 }  // namespace skyramp

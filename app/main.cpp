@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"easy", "expert"}));
     app.add_option("--car", o.car, "car to drive (0-7), with --level; remembered as the car on view")
         ->check(CLI::Range(0, 7));
+    app.add_option("--seed", o.seed, "seed the game's random draws, so a run can be repeated");
     CLI11_PARSE(app, argc, argv);
 
     skyramp::register_game_components(skyramp::ComponentRegistry::global());

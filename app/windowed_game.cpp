@@ -9,9 +9,10 @@
 
 #include "app/ad_overlay.h"
 #include "app/build_list.h"
-#include "app/frame_stats.h"
 #include "app/debug_overlay.h"
+#include "app/frame_stats.h"
 #include "level/game_manager.h"
+#include "platform/backends/headless/game_bindings.h"
 #include "platform/backends/headless/harness.h"
 #include "platform/backends/sdl_audio/sdl_audio_output.h"
 #include "platform/backends/sdl_gl/sdl_gl_renderer.h"
@@ -45,20 +46,12 @@ std::string start_scene(const LaunchOptions& o, const BuildList& list) {
     return o.scene.empty() ? list.start : o.scene;
 }
 
-/// `--level N --mode M --car K`: the choices the menu would have made.
+/// `--level N --mode M --car K`: the choices the menu would have made; `--seed`.
 void choose_level(const LaunchOptions& o, Engine& engine) {
+    if (o.seed) engine.random().seed(*o.seed);
     if (o.level <= 0) return;
     GameManager::isExpertMode = o.mode == "expert";
     if (o.car >= 0) engine.store().set_int("CarOpen", o.car);
-}
-
-/// Keyboard and gamepad feed the same axes as the on-screen controls.
-void bind_default_axes(Input& input) {
-    input.bind_axis("Vertical", {"S", "Down"}, {"W", "Up"});
-    input.bind_axis("Horizontal", {"A", "Left"}, {"D", "Right"});
-    input.bind_axis("Pitch", {"K"}, {"I"});
-    input.bind_axis("Roll", {"J"}, {"L"});
-    input.bind_axis("Handbrake", {}, {"Space", "Left Shift"});
 }
 
 /// Starts a host on the build list, in the first scene; null after an error line.
@@ -67,7 +60,7 @@ std::unique_ptr<Harness> start_host(const LaunchOptions& o, const BuildList& lis
     Engine& engine = host->engine();
     engine.scenes().set_build_list(list.scenes);
     if (o.offline) engine.device().reachability = Reachability::not_reachable;
-    bind_default_axes(engine.input());
+    bind_game_axes(engine.input());
     choose_level(o, engine);
     if (!host->load(start_scene(o, list))) return nullptr;
     // Profile runs hand the pedals to the scene's scripted driver.
@@ -193,8 +186,11 @@ int run_script(const LaunchOptions& o, const BuildList& list) {
     runner.on_new_harness([&](Harness& h) {
         h.engine().scenes().set_build_list(list.scenes);
         if (o.offline) h.engine().device().reachability = Reachability::not_reachable;
+        choose_level(o, h.engine());
         if (renderer) view = attach_view(h, *renderer);
     });
+    // A scene asked for on the command line wins over the script's; the build list's start scene does not.
+    runner.set_start_scene(start_scene(o, list), o.level > 0 || !o.scene.empty() || o.sandbox);
     runner.add_step("screenshot", [&](const nlohmann::json& step, Harness& h) -> std::optional<std::string> {
         if (!step["screenshot"].is_string()) return "expected a PNG file name";
         if (!view) return "screenshots need a window (--window)";

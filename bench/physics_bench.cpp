@@ -8,8 +8,10 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/physics/car_controller.h"
 #include "platform/physics/vehicle.h"
 
 namespace {
@@ -51,6 +53,14 @@ Pose car_start(int i) {
             glm::angleAxis(-angle, glm::vec3(0, 1, 0))};
 }
 
+// The shipped cars, so the bench drives what the game drives; the default tuning stands in for a missing one.
+const VehicleTuning& shipped_car(int i) {
+    static const std::vector<VehicleTuning> tunings =
+        skyramp::car_prefab_tunings(std::string(SKYRAMP_SOURCE_DIR) + "/scenes/prefabs");
+    static const VehicleTuning fallback;
+    return static_cast<size_t>(i) < tunings.size() ? tunings[static_cast<size_t>(i)] : fallback;
+}
+
 const std::vector<glm::vec3> ground_vertices{{-ground_half, 0, -ground_half},
                                              {ground_half, 0, -ground_half},
                                              {ground_half, 0, ground_half},
@@ -72,7 +82,7 @@ struct LayerSandbox {
             world.create_body(box);
         }
         for (int i = 0; i < cars; ++i) {
-            vehicles.push_back(std::make_unique<Vehicle>(world, vehicle_presets()[i], car_start(i)));
+            vehicles.push_back(std::make_unique<Vehicle>(world, shipped_car(i), car_start(i)));
         }
     }
     void step() {
@@ -106,7 +116,7 @@ struct BareSandbox {
                      btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
         }
         raycaster = std::make_unique<btDefaultVehicleRaycaster>(&world);
-        for (int i = 0; i < cars; ++i) add_car(vehicle_presets()[i], car_start(i));
+        for (int i = 0; i < cars; ++i) add_car(shipped_car(i), car_start(i));
     }
 
     ~BareSandbox() {

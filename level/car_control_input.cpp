@@ -36,7 +36,9 @@ void CarControlInput::fixed_update() {
     auto* car = game_object().get_component<CarController>();
     if (!car) return;
     GameManager::isInAir = car->airborne();
-    if (GameManager::GameOver) return;
+    // Nothing drives the car before the start (the 3-2-1 hands over by starting the clock) or after the end.
+    const GameManager* level = GameManager::GM.get();
+    if (GameManager::GameOver || (level && !level->startTimer)) return;
     // In the air the car keeps the pedals and steering it took off with.
     if (!GameManager::isInAir) pass_driving_inputs(*car);
     pass_other_inputs(*car);

@@ -42,7 +42,11 @@ void Car_Position::SetPosition() {
     GameManager* level = GameManager::GM.get();
     GameObject* player = level ? level->PlayerCar.get() : nullptr;
     Rigidbody* body = player ? player->get_component<Rigidbody>() : own_body;
-    if (body) body->set_velocity({0, 0, 0});
+    if (body) {
+        body->set_velocity({0, 0, 0});
+        // A car put back still tumbling would roll off its respawn point.
+        body->set_angular_velocity({0, 0, 0});
+    }
 }
 
 }  // namespace skyramp

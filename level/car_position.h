@@ -22,7 +22,7 @@ public:
 
     /// Makes `point`'s world pose the respawn point in force.
     void UpdatePosition(const Transform& point);
-    /// Puts the car on the respawn point in force, roll removed, with no linear speed.
+    /// Puts the car on the respawn point in force, roll removed, at rest.
     void SetPosition();
 };
 

@@ -130,7 +130,7 @@ void GameManager::start() {
 }
 
 void GameManager::update() {
-    if (Level_Complete && !level_ended()) callLevelComplete(0);
+    if (Level_Complete) callLevelComplete(0);
     // Driving time only: it stops when either end starts, so the stars rate the drive itself.
     if (!startTimer || GameOver) return;
     startTime += static_cast<float>(engine().time().delta());
@@ -176,7 +176,10 @@ void GameManager::stop_countdown() {
 }
 
 void GameManager::callLevelComplete(float wait) {
-    if (level_ended()) return;
+    // The exits clear levelFinished while the scene still runs; the raised Level_Complete must not win the
+    // level a second time then.
+    if (level_ended() || completed_) return;
+    completed_ = true;
     levelFinished = true;
     stop_countdown();
     start_sequence(completion(wait), "level complete");
@@ -244,6 +247,8 @@ Sequence GameManager::failure_ads() {
 }
 
 void GameManager::FinishLine() {
+    // Past the line the time limit is over whatever shows the driving controls again (a pause's resume).
+    stop_countdown();
     if (UC) level::set_shown(UC->InGame, false);
     start_sequence(finish_line_drag(), "finish line drag");
 }

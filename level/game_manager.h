@@ -65,11 +65,13 @@ public:
     void awake() override;
     /// Top banner, car activation when Activatecheck, the level-started analytics event.
     void start() override;
-    /// Counts the elapsed time while driving; completes the level once Level_Complete is raised.
+    /// Counts the elapsed time while driving; completes the level once Level_Complete is raised, once per
+    /// level entry.
     void update() override;
 
     /// Ends the level as won: coin labels at once, the claim panel `wait` + 2 s of real time later. Does
-    /// nothing once either end has run.
+    /// nothing once either end has run, and after a win of this level entry even when an exit has cleared
+    /// levelFinished.
     void callLevelComplete(float wait);
     /// Ends the level as lost with `failCause` on the failure screen (none: LevelFailed_Cause). Does nothing
     /// once either end has run.
@@ -77,7 +79,8 @@ public:
     /// For a police catch that has raised Level_Failed and chosen LevelFailed_Cause: runs the failure
     /// sequence with that cause. Does nothing once the level has ended (a second catch, a finished level).
     void FailCaught();
-    /// Hides the driving controls and raises the car's drag by 1 every 0.1 s of game time, 30 times.
+    /// Stops the countdown, hides the driving controls and raises the car's drag by 1 every 0.1 s of game
+    /// time, 30 times.
     void FinishLine();
     /// Adds `num` destroyed targets and rewrites the kill counter ("2 / 5").
     void Score(int num);
@@ -111,6 +114,7 @@ private:
     Sequence car_activation();
 
     float startTime = 0;
+    bool completed_ = false;  ///< this level entry has been won
 };
 
 }  // namespace skyramp

@@ -2,6 +2,7 @@
 
 #include "level/car_control_input.h"
 #include "level/car_position.h"
+#include "level/car_recovery.h"
 #include "level/count_down_timer.h"
 #include "level/game_manager.h"
 #include "level/player_car_spawner.h"
@@ -28,6 +29,7 @@ void register_level_components(ComponentRegistry& registry) {
     registry.add<CarControlInput>("CarControlInput");
     registry.add<SteeringWheel>("SteeringWheel");
     registry.add<Car_Position>("Car_Position");
+    registry.add<CarRecovery>("CarRecovery");
     registry.add<RespawnTrigger>("RespawnTrigger");
     registry.add<TriggerSystem>("TriggerSystem");
 }

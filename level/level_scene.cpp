@@ -1,11 +1,8 @@
 #include "level/level_scene.h"
 
-#include <algorithm>
 #include <charconv>
-#include <limits>
 #include <string>
 
-#include "level/player_progress.h"
 #include "platform/log.h"
 
 namespace skyramp::level {
@@ -48,15 +45,6 @@ std::optional<int> level_number(Engine& engine) {
         return std::nullopt;
     }
     return number;
-}
-
-std::int32_t add_coins(SaveStore& store, std::int64_t amount) {
-    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
-    const std::int64_t sum = std::int64_t{progress::read(store, progress::coins)} + amount;
-    const auto balance = static_cast<std::int32_t>(std::clamp(sum, lowest, highest));
-    store.set_int(progress::coins.key, balance);
-    return balance;
 }
 
 bool being_destroyed(const GameObject& object) {

@@ -1,7 +1,6 @@
 #pragma once
 // Small scene helpers the level components share.
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -33,9 +32,6 @@ template <class T>
 
 /// The active scene's name read as a level number; nothing, after an error line, when it is not one.
 [[nodiscard]] std::optional<int> level_number(Engine& engine);
-
-/// Adds `amount` to "Coins", saturating at the limits of a 32-bit integer; returns the new balance.
-std::int32_t add_coins(SaveStore& store, std::int64_t amount);
 
 /// True while `object` or one of its parents is being destroyed (a scene teardown hides objects too).
 [[nodiscard]] bool being_destroyed(const GameObject& object);

@@ -2,9 +2,11 @@
 // The keys of everything the game remembers between runs, and what their readers fall back to on a fresh
 // install. The rules that change a value live with the code that applies them.
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +50,18 @@ inline constexpr TextEntry asset_bundle_hash{"AssetBundleHash", ""};  ///< hash 
 [[nodiscard]] std::int32_t read(const SaveStore& store, IntEntry entry);
 /// The stored text, or the entry's fallback while the key is absent or holds an integer.
 [[nodiscard]] std::string read(const SaveStore& store, TextEntry entry);
+
+/// Adds `amount` (negative to charge) to "Coins", saturating at the limits of a 32-bit integer, and returns
+/// the new balance. Every coin credit goes through here. Inline: the ad code credits coins without linking
+/// the level library.
+inline std::int32_t add_coins(SaveStore& store, std::int64_t amount) {
+    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
+    const std::int64_t sum = std::int64_t{store.get_int(coins.key, coins.fallback)} + amount;
+    const auto balance = static_cast<std::int32_t>(std::clamp(sum, lowest, highest));
+    store.set_int(coins.key, balance);
+    return balance;
+}
 
 inline constexpr int car_count = 8;
 /// Owned cars by list index (0 to 7).

@@ -12,6 +12,7 @@
 #include "level/level_scene.h"
 #include "level/player_progress.h"
 #include "platform/analytics.h"
+#include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/physics/rigidbody.h"
@@ -104,6 +105,7 @@ void UIController::describe(Describer<UIController>& d) {
         .field("steeringWheel", &UIController::steeringWheel)
         .field("steeringArrows", &UIController::steeringArrows)
         .field("_321", &UIController::_321)
+        .field("KillCounter", &UIController::KillCounter)
         .field("Tilt", &UIController::Tilt)
         .field("CarButtons", &UIController::CarButtons)
         .field("SwitchButton", &UIController::SwitchButton)
@@ -121,6 +123,7 @@ void UIController::describe(Describer<UIController>& d) {
         .field("coinsText", &UIController::coinsText)
         .operation("CheckTutorial", &UIController::CheckTutorial)
         .operation("Btn_LevelStart", &UIController::Btn_LevelStart)
+        .operation("StartDriving", &UIController::StartDriving)
         .operation("_Btn_Pause", &UIController::OnBtnPause)
         .operation("Btn_Resume", &UIController::Btn_Resume)
         .operation("timer", &UIController::timer)
@@ -179,8 +182,30 @@ void UIController::Btn_LevelStart() {
 Sequence UIController::level_start() {
     toggle_open_close(panel_anim(Level_Start));
     co_await wait_game(level_start_delay);
-    if (GM) GM->GameStartEvent.invoke();
     set_shown(Level_Start, false);
+    play_countdown();
+}
+
+void UIController::play_countdown() {
+    Animator* count = _321 ? _321->get_component<Animator>() : nullptr;
+    if (!count || !count->has_controller()) {
+        // Without its animation nothing would ever end the countdown and the level could not be driven.
+        log::error("UIController: no 3-2-1 animation; the driving starts at once");
+        StartDriving();
+        return;
+    }
+    set_shown(_321, true);
+}
+
+void UIController::StartDriving() {
+    if (driving_started_) return;
+    driving_started_ = true;
+    if (GM) GM->GameStartEvent.invoke();
+}
+
+void UIController::update() {
+    // Scene data sets the goal; a level without one may still count what the player destroys.
+    set_shown(KillCounter, GM && (GM->levelEnemies > 0 || GM->enemiesDefeated > 0));
 }
 
 void UIController::OnBtnPause() {
@@ -289,7 +314,7 @@ void UIController::Btn_NoThanks() {
 void UIController::pay_and_complete(std::int64_t coins) {
     if (paid_) return;
     paid_ = true;
-    level::add_coins(engine().store(), coins);
+    progress::add_coins(engine().store(), coins);
     set_shown(claim5x_Panel, false);
     set_shown(Level_Complete, true);
 }
@@ -319,7 +344,7 @@ void UIController::RevivePanel(bool isVideo) {
         return;
     }
     if (progress::read(engine().store(), progress::coins) < revive_price) return;
-    level::add_coins(engine().store(), -revive_price);
+    progress::add_coins(engine().store(), -revive_price);
     AfterClickingRevive();
     write_coins();
 }
@@ -368,11 +393,18 @@ void UIController::AfterClickingRevive() {
     set_shown(revivePanel, false);
     toggle_open_close(first_child(Level_Fail));
     set_shown(Level_Fail, false);
+    resume_driving_ads();
     // The failure faded to black; fade the revived drive back in.
     if (FadeImage && GM) {
         FadeImage->game_object().set_active(true);
         GM->FadeFromBlack();
     }
+}
+
+void UIController::resume_driving_ads() {
+    // The failure's medium rectangle sits over the top-right controls; driving shows only the top banner.
+    level_ads::hide_big_banner();
+    level_ads::show_top_banner();
 }
 
 void UIController::stop_car_spin() {
@@ -481,10 +513,13 @@ void UIController::Btn_LevelSelect() {
 
 // [Controls]
 
+UIController::Steering UIController::steering() const {
+    if (GM && GM->useTilt) return Steering::tilt;
+    return steeringWheel && steeringWheel->active_self() ? Steering::wheel : Steering::arrows;
+}
+
 void UIController::switchControl() {
-    const bool wheel = steeringWheel && steeringWheel->shown();
-    set_shown(steeringWheel, !wheel);
-    set_shown(steeringArrows, wheel);
+    show_steering(steering() == Steering::wheel ? Steering::arrows : Steering::wheel);
 }
 
 void UIController::Switch() {
@@ -492,9 +527,14 @@ void UIController::Switch() {
         log::error("UIController: no GameManager; control scheme unchanged");
         return;
     }
-    GM->useTilt = !GM->useTilt;
-    const bool tilt = GM->useTilt;
-    set_shown(steeringArrows, !tilt);
+    show_steering(steering() == Steering::tilt ? Steering::arrows : Steering::tilt);
+}
+
+void UIController::show_steering(Steering scheme) {
+    const bool tilt = scheme == Steering::tilt;
+    if (GM) GM->useTilt = tilt;
+    set_shown(steeringWheel, scheme == Steering::wheel);
+    set_shown(steeringArrows, scheme == Steering::arrows);
     for (const Ref<TouchButton>& pedal : {BreakBtn, RaceBtn})
         if (pedal) pedal->game_object().set_active(!tilt);
     for (const Ref<TouchButton>& pedal : {tiltBreakBtn, tiltRaceBtn})

@@ -40,6 +40,7 @@ public:
     Ref<Image> FadeImage;
     Ref<AudioSource> sound;
     Ref<GameObject> completesound, InGame, Tutorial, FocusPanel, steeringWheel, steeringArrows, _321;
+    Ref<GameObject> KillCounter;   ///< shown only in a level with targets
     std::string Tilt, CarButtons;  ///< sprite names of the control-switch button
     Ref<Button> SwitchButton;
     Ref<GameObject> ExpertPrompt, CompletePrompt;
@@ -56,8 +57,13 @@ public:
 
     /// Shows the driving controls once the tutorial is done, the tutorial panel before.
     void CheckTutorial();
-    /// Closes the start panel and fires the level's start event 1 s of game time later; once per scene.
+    /// Closes the start panel and, 1 s of game time later, plays the 3-2-1 countdown; once per scene.
     void Btn_LevelStart();
+    /// Fires the level's start event, which hands the car to the player; once per scene. For the end of
+    /// the 3-2-1 countdown.
+    void StartDriving();
+    /// Shows the kill counter exactly while the level has targets.
+    void update() override;
     /// Pauses: timer stopped, time scale 0, pause panel, a large banner and an interstitial 0.3 s of real
     /// time later. Bound as "_Btn_Pause" (an underscore and a capital begin a name C++ reserves).
     void OnBtnPause();
@@ -95,9 +101,9 @@ public:
     /// Loads the menu on level selection at once.
     void Btn_LevelSelect();
 
-    /// Steering wheel or arrow buttons.
+    /// Steering wheel or arrow buttons; leaves tilt steering.
     void switchControl();
-    /// Tilt steering with its pedals, or the arrows with the normal pedals.
+    /// Tilt steering with its pedals, or the arrows with the normal pedals; leaves the steering wheel.
     void Switch();
     /// Puts the player's car back on its last respawn point.
     void btn_Respawn();
@@ -110,7 +116,14 @@ public:
     void reset_all_driving_buttons();
 
 private:
+    enum class Steering { arrows, wheel, tilt };
+
     void apply_shadow_quality();
+    [[nodiscard]] Steering steering() const;
+    /// Shows one steering scheme with its pedals and hides the controls of the others.
+    void show_steering(Steering scheme);
+    void play_countdown();
+    void resume_driving_ads();
     void reset_pedals_and_arrows();
     void reset_tilt_pedals();
     void raise_unlocked_level();
@@ -133,6 +146,7 @@ private:
     bool pause = false;
     bool isFirstTimeFall = true;
     bool starting_ = false;
+    bool driving_started_ = false;
     bool leaving_ = false;
     bool paid_ = false;
     bool revive_video_pending_ = false;

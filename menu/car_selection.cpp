@@ -12,7 +12,9 @@
 #include "menu/scene_refs.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/physics/car_controller.h"
 #include "platform/physics/vehicle.h"
+#include "platform/scene_manager.h"
 #include "platform/tween.h"
 
 namespace skyramp {
@@ -27,13 +29,6 @@ Image* bar_fill(const GameObject* bar) {
     for (Image* image : bar->get_components_in_children<Image>())
         if (image->fillMethod != static_cast<int>(FillMethod::none)) return image;
     return nullptr;
-}
-
-std::array<float, 3> bar_values(int index) {
-    const auto& presets = physics::vehicle_presets();
-    if (index < 0 || index >= static_cast<int>(presets.size())) return {0, 0, 0};
-    const physics::VehicleBars bars = physics::vehicle_bars(presets[static_cast<size_t>(index)]);
-    return {bars.acceleration, bars.top_speed, bars.handling};
 }
 
 void set_parent_shown(const Ref<Text>& label, bool shown) {
@@ -80,6 +75,7 @@ void carSelection::awake() {
     cars = pictures ? carImages : carModels;
     if (GameObject* holder = carHolder.get())
         if (GameObject* parent = holder->parent()) parent->set_active(true);
+    read_stats();
     fill_stat_bars();
 }
 
@@ -145,6 +141,26 @@ void carSelection::show_car(int index) {
     if (GameObject* g = car(index)) g->set_active(true);
     set_stat_bars(index, true);
     set_text(Price, std::to_string(price(index)));
+}
+
+// The bars come from the tunings of the car prefabs the levels drive, so they always tell how a car drives.
+void carSelection::read_stats() {
+    stats.clear();
+    for (int k = 0; k < car_count(); ++k) {
+        const std::string name = "prefabs/car" + std::to_string(k);
+        std::string label, error;
+        std::optional<physics::VehicleTuning> tuning;
+        if (auto doc = engine().scenes().read_document(name, label, error))
+            tuning = prefab_tuning(*doc, error);
+        if (!tuning) log::error("carSelection: no stats for car " + std::to_string(k) + ": " + error);
+        const physics::VehicleBars bars = tuning ? physics::vehicle_bars(*tuning) : physics::VehicleBars{};
+        stats.push_back({bars.acceleration, bars.top_speed, bars.handling});
+    }
+}
+
+std::array<float, 3> carSelection::bar_values(int index) const {
+    if (index < 0 || index >= static_cast<int>(stats.size())) return {0, 0, 0};
+    return stats[static_cast<size_t>(index)];
 }
 
 std::array<const GameObject*, 3> carSelection::stat_holders() const {
@@ -217,8 +233,7 @@ void carSelection::list_owned(int index) {
 
 void carSelection::buy_car(int index) {
     SaveStore& store = engine().store();
-    const int balance = progress::read(store, progress::coins) - price(index);
-    store.set_int(progress::coins.key, balance);
+    const std::int32_t balance = progress::add_coins(store, -std::int64_t{price(index)});
     list_owned(index);
     if (GameObject* g = car(index)) g->tag = owned_tag;
     if (MenuControllers* menu = engine().find_component<MenuControllers>()) menu->UpdateCoins();

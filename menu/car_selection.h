@@ -2,7 +2,7 @@
 // The car-selection screen: browses the eight cars with their stat bars, buys a locked car with coins or
 // unlocks it with rewarded videos counted across runs, and commits the car on view as the one to drive.
 // A car is owned while its object carries the tag "Equiped"; the tags are rebuilt from "totalCar" on the
-// first frame of each menu load.
+// first frame of each menu load. The stat bars show the tunings of the car prefabs.
 
 #include <array>
 #include <string>
@@ -83,9 +83,13 @@ private:
     [[nodiscard]] std::array<const GameObject*, 3> stat_holders() const;
     void set_stat_bars(int index, bool shown);
     void fill_stat_bars();
+    void read_stats();
+    /// Car `index`'s acceleration, speed and handling, 0..1; zeros for a car without stats.
+    [[nodiscard]] std::array<float, 3> bar_values(int index) const;
 
-    std::vector<Ref<GameObject>> cars;  ///< carModels or carImages
-    Ref<GameObject> carHolder;          ///< carModelHolder or carImageHolder
+    std::vector<Ref<GameObject>> cars;        ///< carModels or carImages
+    std::vector<std::array<float, 3>> stats;  ///< bar values of each car, read from its prefab
+    Ref<GameObject> carHolder;                ///< carModelHolder or carImageHolder
     int currentCarAds = 0;
     int carOnView = 1;
     int whichCar = 0;

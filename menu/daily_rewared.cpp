@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "level/player_progress.h"
@@ -221,20 +222,21 @@ void DailyRewared::CoinsAddAnimation_AK(int coinsToBeAdded) {
 
 void DailyRewared::pay(int coins) {
     SaveStore& store = engine().store();
-    const int before = progress::read(store, progress::coins);
-    store.set_int(progress::coins.key, before + coins);
+    const std::int32_t before = progress::read(store, progress::coins);
+    const std::int32_t after = progress::add_coins(store, coins);
     MenuControllers* menu =
         menuController ? menuController.get() : engine().find_component<MenuControllers>();
     if (menu) menu->UpdateCoins();
     stop_sequence(count_up_);
-    count_up_ = start_sequence(count_up(before, coins), "CoinsAddAnimationE");
+    count_up_ = start_sequence(count_up(before, after), "CoinsAddAnimationE");
 }
 
-Sequence DailyRewared::count_up(int from, int coins) {
-    const int step = coins / count_up_steps;
+Sequence DailyRewared::count_up(std::int32_t from, std::int32_t to) {
+    // In 64 bits: the steps between two balances near the limit must not overflow.
+    const std::int64_t step = (std::int64_t{to} - from) / count_up_steps;
     for (int i = 1; i <= count_up_steps; ++i) {
         // The last step lands on the balance paid, whatever the remainder.
-        set_text(txt_rewaredquantity, std::to_string(i == count_up_steps ? from + coins : from + step * i));
+        set_text(txt_rewaredquantity, std::to_string(i == count_up_steps ? to : from + step * i));
         co_await wait_real(count_up_step_seconds);
     }
 }

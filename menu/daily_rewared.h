@@ -4,6 +4,7 @@
 // one did; while none waits, a countdown runs to the next. A claim pays the gift at once and records the
 // day in the same step; the count-up only animates the label. All delays are real time.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,7 +91,7 @@ private:
     void stop_countdown();
     void pay(int coins);
     Sequence countdown();
-    Sequence count_up(int from, int coins);
+    Sequence count_up(std::int32_t from, std::int32_t to);
     Sequence close_popup_later();
     Sequence hide_popup_later();
     void show_remaining(double seconds);

@@ -28,7 +28,11 @@ void ExitPanel::start() {
 }
 
 void ExitPanel::update() {
-    if (engine().input().key_pressed(back_key) && !exitcall) Exit();
+    if (!engine().input().key_pressed(back_key)) return;
+    if (exitcall)
+        exitclose();
+    else
+        Exit();
 }
 
 void ExitPanel::toggle_tween() {
@@ -38,7 +42,9 @@ void ExitPanel::toggle_tween() {
 
 void ExitPanel::Exit() {
     if (exitcall) return;
+    // Nothing runs behind the panel; closing gives back the pause or the consent wait it found.
     found_time_scale_ = engine().time().time_scale();
+    engine().time().set_time_scale(0);
     toggle_tween();
     exitcall = true;
     closepanel = false;

@@ -1,7 +1,8 @@
 #pragma once
 // The menus' exit panel (scene data type "exit"): the back key or the main menu's exit button opens it, its
-// buttons quit or close. One exists per app run and watches the back key in every scene; closing restores
-// the time scale the panel found, so it neither ends a pause nor the consent wait.
+// buttons quit or close, and the back key again closes it. One exists per app run and watches the back key
+// in every scene. The game stands still while it is open (time scale 0); closing restores the time scale
+// the panel found, so it neither ends a pause nor the consent wait.
 
 #include "platform/component.h"
 #include "platform/reflection.h"
@@ -24,7 +25,7 @@ public:
     void start() override;
     void update() override;
 
-    /// Opens the panel unless it is open.
+    /// Opens the panel unless it is open, and stops game time while it is.
     void Exit();
     /// Closes the open panel and puts back the time scale found when it opened.
     void exitclose();

@@ -108,6 +108,7 @@ public:
     void UnPause();
     /// True from Play until Stop, Pause, hiding, disabling or the end of a clip that does not loop.
     [[nodiscard]] bool is_playing() const { return playing_ && !paused_; }
+    [[nodiscard]] bool is_paused() const { return playing_ && paused_; }
     /// Position in the clip in seconds, as of the last frame.
     [[nodiscard]] double time() const { return position_ / AudioClip::sample_rate; }
 

@@ -58,4 +58,17 @@ private:
 /// The game's own event type; identical to BindableEvent.
 class CustomEvents : public BindableEvent {};
 
+/// Watches events fire and objects show and hide, for scenario traces.
+class TraceHook {
+public:
+    virtual ~TraceHook() = default;
+    /// Before the event's actions run.
+    virtual void event_fired(const BindableEvent& event) = 0;
+    /// After the object's shown flag changed, before its components and children follow.
+    virtual void shown_changed(const GameObject& object, bool shown) = 0;
+};
+
+/// Null unless a trace runs: the only cost of tracing when off is checking this pointer.
+inline TraceHook* trace_hook = nullptr;
+
 }  // namespace skyramp

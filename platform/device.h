@@ -15,13 +15,20 @@ public:
     [[nodiscard]] WallTime now() const {
         return fixed_ ? fixed_time_ : std::chrono::system_clock::now() + offset_;
     }
-    /// Freezes the clock at `t`; it then only moves through advance().
-    void set(WallTime t) {
+    /// Puts the clock at `t`. It then moves through advance() only, or, when `running`, also with the real
+    /// time of the frames (follow()), so a run that sets it is repeatable either way.
+    void set(WallTime t, bool running = false) {
         fixed_ = true;
+        running_ = running;
         fixed_time_ = t;
     }
+    /// Real time that passed in a frame; moves a clock that was set running.
+    void follow(std::chrono::duration<double> real) {
+        if (fixed_ && running_) advance(real);
+    }
     void advance(std::chrono::duration<double> d) {
-        const auto step = std::chrono::duration_cast<std::chrono::system_clock::duration>(d);
+        // Rounded, so sixty frames of 1/60 s come to a second rather than a nanosecond short of one.
+        const auto step = std::chrono::round<std::chrono::system_clock::duration>(d);
         if (fixed_)
             fixed_time_ += step;
         else
@@ -30,6 +37,7 @@ public:
 
 private:
     bool fixed_ = false;
+    bool running_ = false;
     WallTime fixed_time_{};
     std::chrono::system_clock::duration offset_{};
 };

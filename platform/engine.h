@@ -15,6 +15,7 @@
 #include "platform/device.h"
 #include "platform/game_object.h"
 #include "platform/input.h"
+#include "platform/random.h"
 #include "platform/save_store.h"
 #include "platform/scene_manager.h"
 #include "platform/sequence.h"
@@ -49,6 +50,8 @@ public:
     [[nodiscard]] Input& input() { return input_; }
     [[nodiscard]] SaveStore& store() { return *store_; }
     [[nodiscard]] Device& device() { return device_; }
+    /// The one generator every random draw of the game comes from.
+    [[nodiscard]] Random& random() { return random_; }
     /// The tweens of every scene (platform/tween.h), advanced at the start of each frame.
     [[nodiscard]] TweenSystem& tweens() { return *tweens_; }
     /// Sources, the mixer and the clips; mixes only when a device backend pulls from it.
@@ -129,6 +132,7 @@ private:
     SequenceRunner sequences_{time_};
     Input input_;
     Device device_;
+    Random random_;
     std::unique_ptr<SaveStore> store_;
     std::vector<EngineSystem*> systems_;
     std::unique_ptr<TweenSystem> tweens_;

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "platform/bindable_event.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/scene.h"
@@ -64,6 +65,7 @@ void Lifecycle::refresh(GameObject& g) {
     const bool shown = should_be_shown(g);
     if (shown == g.shown_) return;
     g.shown_ = shown;
+    if (trace_hook) trace_hook->shown_changed(g, shown);
     if (shown) {
         for (auto& c : snapshot_components(g)) {
             if (!g.shown_) return;

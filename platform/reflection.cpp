@@ -291,6 +291,7 @@ std::optional<std::string> BindableEvent::bind(BoundAction action) {
 }
 
 void BindableEvent::invoke() const {
+    if (trace_hook) trace_hook->event_fired(*this);
     // An action may rebind or clear this event; run a copy.
     const auto actions = actions_;
     const auto listeners = listeners_;

@@ -44,6 +44,8 @@ struct StaticInfo {
     std::string name;
     std::function<nlohmann::json()> dump;
     std::function<void()> reset;  ///< back to the value it had when described
+    /// Sets it from a JSON value as a field is read; an error text on a mismatch.
+    std::function<std::optional<std::string>(const nlohmann::json&, ReadContext&)> read;
 };
 
 struct TypeInfo {
@@ -98,12 +100,19 @@ public:
 
     template <class F>
     Describer& static_field(std::string name, F* variable) {
-        info_.statics.push_back(StaticInfo{std::move(name),
-                                           [variable] {
-                                               WriteContext ctx;
-                                               return FieldCodec<F>::write(*variable, ctx);
-                                           },
-                                           [variable, initial = *variable] { *variable = initial; }});
+        info_.statics.push_back(
+            StaticInfo{std::move(name),
+                       [variable] {
+                           WriteContext ctx;
+                           return FieldCodec<F>::write(*variable, ctx);
+                       },
+                       [variable, initial = *variable] { *variable = initial; },
+                       [variable](const nlohmann::json& j, ReadContext& ctx) -> ReadError {
+                           if constexpr (requires { FieldCodec<F>::read(j, *variable, ctx); })
+                               return FieldCodec<F>::read(j, *variable, ctx);
+                           else
+                               return ctx.fail("this static cannot be set");
+                       }});
         return *this;
     }
 

@@ -52,8 +52,8 @@ void SequenceRunner::suspend_current(std::coroutine_handle<> h, SequenceTask& ta
     task.wait = wait.kind;
     task.suspended_frame = time_.frame();
     task.suspended_at_end_of_frame = phase_end_of_frame_;
-    if (wait.kind == WaitKind::game) task.until = time_.game_time() + wait.seconds;
-    if (wait.kind == WaitKind::real) task.until = time_.real_time() + wait.seconds;
+    if (wait.kind == WaitKind::game) task.until = time_.game_ticks() + to_ticks(wait.seconds);
+    if (wait.kind == WaitKind::real) task.until = time_.real_ticks() + to_ticks(wait.seconds);
 }
 
 SequenceId SequenceRunner::start(Component& owner, Sequence sequence, std::string name) {
@@ -111,9 +111,9 @@ bool wait_over(const SequenceTask& task, const Time& time, bool end_of_frame_pha
     const bool later_frame = time.frame() > task.suspended_frame;
     switch (task.wait) {
         case WaitKind::game:
-            return later_frame && time.game_time() >= task.until;
+            return later_frame && time.game_ticks() >= task.until;
         case WaitKind::real:
-            return later_frame && time.real_time() >= task.until;
+            return later_frame && time.real_ticks() >= task.until;
         case WaitKind::next_frame:
             return later_frame && !end_of_frame_phase;
         case WaitKind::end_of_frame:
@@ -153,7 +153,8 @@ void SequenceRunner::compact() {
 
 void SequenceRunner::add_invoke(Component& owner, std::function<void()> action, double delay,
                                 double interval) {
-    invokes_.push_back({&owner, &owner, std::move(action), time_.game_time() + delay, interval});
+    const Ticks every = interval < 0 ? -1 : std::max<Ticks>(to_ticks(interval), 1);
+    invokes_.push_back({&owner, &owner, std::move(action), time_.game_ticks() + to_ticks(delay), every});
 }
 
 void SequenceRunner::cancel_invokes(const Component& owner) {
@@ -169,12 +170,12 @@ bool SequenceRunner::has_invokes(const Component& owner) const {
 void SequenceRunner::run_due_invokes() {
     // Calls may add or cancel calls; walk by index and read the entry afresh each time.
     for (size_t i = 0; i < invokes_.size(); ++i) {
-        if (invokes_[i].cancelled || !invokes_[i].owner || time_.game_time() < invokes_[i].due) continue;
+        if (invokes_[i].cancelled || !invokes_[i].owner || time_.game_ticks() < invokes_[i].due) continue;
         auto action = invokes_[i].action;
         if (invokes_[i].interval < 0)
             invokes_[i].cancelled = true;
         else
-            invokes_[i].due += std::max(invokes_[i].interval, 1e-6);
+            invokes_[i].due += invokes_[i].interval;
         action();
     }
     std::erase_if(invokes_, [](const Invoke& c) { return c.cancelled || !c.owner; });

@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "platform/object.h"
+#include "platform/time.h"
 
 namespace skyramp {
 
 class Component;
-class Time;
 struct SequenceTask;
 
 using SequenceId = std::uint64_t;
@@ -110,7 +110,7 @@ struct SequenceTask {
     Sequence root;
     std::coroutine_handle<> resume_point;
     WaitKind wait = WaitKind::next_frame;
-    double until = 0;  ///< game or real time at which a timed wait ends
+    Ticks until = 0;  ///< game or real clock at which a timed wait ends
     std::uint64_t suspended_frame = 0;
     bool suspended_at_end_of_frame = false;
     bool running = false;
@@ -148,8 +148,8 @@ private:
         Ref<Component> owner;
         const Component* owner_key;
         std::function<void()> action;
-        double due;
-        double interval;  ///< <0 for a one-shot call
+        Ticks due;
+        Ticks interval;  ///< <0 for a one-shot call
         bool cancelled = false;
     };
     void resume(SequenceTask& task);

@@ -13,6 +13,7 @@ void WaypointDriver::describe(Describer<WaypointDriver>& d) {
         .field("reach", &WaypointDriver::reach)
         .field("topSpeed", &WaypointDriver::topSpeed)
         .field("cornerSpeed", &WaypointDriver::cornerSpeed)
+        .field("speeds", &WaypointDriver::speeds)
         .field("carTag", &WaypointDriver::carTag)
         .field("accelAxis", &WaypointDriver::accelAxis)
         .field("steerAxis", &WaypointDriver::steerAxis);
@@ -21,6 +22,10 @@ void WaypointDriver::describe(Describer<WaypointDriver>& d) {
 namespace {
 Vec3 flat(Vec3 v) {
     return {v.x, 0, v.z};
+}
+/// Radians from unit heading `from` to `to` on the ground, positive toward the right (+X of the heading).
+float signed_angle(Vec3 from, Vec3 to) {
+    return std::atan2(from.z * to.x - from.x * to.z, glm::dot(from, to));
 }
 }  // namespace
 
@@ -35,6 +40,7 @@ void WaypointDriver::on_disable() {
 }
 
 float WaypointDriver::wanted_speed(Vec3 position) const {
+    if (speeds.size() == waypoints.size()) return planned_speed(position);
     // Slow for the bend at the coming waypoint: the sharper the turn and the nearer, the slower.
     const size_t after = loop ? (next_ + 1) % waypoints.size() : std::min(next_ + 1, waypoints.size() - 1);
     const Vec3 in = flat(waypoints[next_] - position), out = flat(waypoints[after] - waypoints[next_]);
@@ -43,6 +49,60 @@ float WaypointDriver::wanted_speed(Vec3 position) const {
     const float corner = glm::mix(topSpeed, cornerSpeed, std::min(bend / glm::half_pi<float>(), 1.0f));
     const float near = std::clamp(glm::length(in) / 40.0f, 0.0f, 1.0f);
     return glm::mix(corner, topSpeed, near);
+}
+
+float WaypointDriver::planned_speed(Vec3 position) const {
+    // The speed of the route ahead, each point's speed raised by what braking from here to it can take off:
+    // the car slows in time for a slow stretch instead of arriving at it too fast.
+    float wanted = std::min(topSpeed, speeds[next_]);
+    float distance = glm::length(flat(waypoints[next_] - position));
+    for (size_t i = next_; i < waypoints.size() && distance < planning_distance; ++i) {
+        if (i > next_) distance += glm::length(flat(waypoints[i] - waypoints[i - 1]));
+        wanted = std::min(wanted, std::sqrt(speeds[i] * speeds[i] + 2 * planning_braking * distance));
+    }
+    return wanted;
+}
+
+bool WaypointDriver::take_passed_waypoints(Vec3 position, Vec3 heading) {
+    while (next_ < waypoints.size()) {
+        const Vec3 ahead = flat(waypoints[next_] - position);
+        bool taken = glm::length(ahead) < reach;
+        if (next_ > 0) {
+            // On the route's segment into the waypoint: taken once the car is level with its end.
+            const Vec3 from = flat(waypoints[next_ - 1]);
+            const Vec3 along = flat(waypoints[next_]) - from;
+            const float length2 = glm::dot(along, along);
+            taken = taken || (length2 > 1e-6f && glm::dot(flat(position) - from, along) >= length2);
+        } else {
+            // Never turn back for the first point once it is behind the car.
+            taken = taken || (glm::dot(ahead, heading) < 0 && glm::length(ahead) < 3 * reach);
+        }
+        if (!taken) return true;
+        next_ = loop ? (next_ + 1) % waypoints.size() : next_ + 1;
+    }
+    return false;
+}
+
+Vec3 WaypointDriver::aim_point(Vec3 position, float lookahead) const {
+    if (next_ == 0) return waypoints[0];
+    // From the car's foot on its segment, `lookahead` metres further along the route: the car follows the
+    // line between waypoints instead of cutting toward the next one.
+    Vec3 from = flat(waypoints[next_ - 1]);
+    Vec3 along = flat(waypoints[next_]) - from;
+    const float length = glm::length(along);
+    float left = lookahead;
+    if (length > 1e-3f) {
+        const float foot = std::clamp(glm::dot(flat(position) - from, along / length), 0.0f, length);
+        from += along / length * foot;
+    }
+    for (size_t i = next_; i < waypoints.size(); ++i) {
+        const Vec3 to = flat(waypoints[i]);
+        const float step = glm::distance(from, to);
+        if (step >= left) return from + (to - from) * (left / step);
+        left -= step;
+        from = to;
+    }
+    return waypoints.back();
 }
 
 void WaypointDriver::fixed_update() {
@@ -56,25 +116,24 @@ void WaypointDriver::fixed_update() {
     const float speed = have_last_ && dt > 0 ? glm::length(t.position() - last_position_) / dt : 0;
     last_position_ = t.position();
     have_last_ = true;
-    // Taken when near, or when already passed (behind the car and not far): never turn back for a point.
-    const Vec3 ahead = flat(waypoints[next_] - t.position());
-    const bool passed = glm::dot(ahead, flat(t.forward())) < 0 && glm::length(ahead) < 3 * reach;
-    if (glm::length(ahead) < reach || passed) {
-        next_ = loop ? (next_ + 1) % waypoints.size() : next_ + 1;
-        if (next_ >= waypoints.size()) {
-            press(0, 0);
-            return;
-        }
+    if (!take_passed_waypoints(t.position(), flat(t.forward()))) {
+        press(0, 0);
+        return;
     }
-    const Vec3 to = flat(waypoints[next_] - t.position());
+    const float lookahead = std::clamp(speed * lookahead_seconds, min_lookahead, reach);
+    const Vec3 to = flat(aim_point(t.position(), lookahead) - t.position());
     const Vec3 forward = flat(t.forward());
     if (glm::length(forward) < 1e-3f || glm::length(to) < 1e-3f) return;
     const Vec3 f = glm::normalize(forward), d = glm::normalize(to);
     // Positive when the waypoint lies to the right (+X side of the heading).
-    const float turn = std::atan2(f.z * d.x - f.x * d.z, glm::dot(f, d));
+    const float turn = signed_angle(f, d);
     // Gentler hands at speed, where a full lock would throw the car into a slide.
     const float gain = glm::mix(2.0f, 0.8f, std::clamp(speed / topSpeed, 0.0f, 1.0f));
-    const float steer = std::clamp(turn * gain, -1.0f, 1.0f);
+    // Damped by the car's own turning rate, so a nimble car settles on the line instead of weaving.
+    const float yaw_rate = have_heading_ && dt > 0 ? signed_angle(last_heading_, f) / dt : 0;
+    last_heading_ = f;
+    have_heading_ = true;
+    const float steer = std::clamp((turn - yaw_damping * yaw_rate) * gain, -1.0f, 1.0f);
     // Nosed into a wall: back out for a moment with the wheels turned the other way.
     stuck_for_ = speed < 1.0f ? stuck_for_ + dt : 0;
     if (stuck_for_ > 1.5f) {
@@ -86,7 +145,8 @@ void WaypointDriver::fixed_update() {
         press(-1, -steer);
         return;
     }
-    const float wanted = std::abs(turn) > 0.6f ? cornerSpeed : wanted_speed(t.position());
+    const float wanted = std::abs(turn) > 0.6f ? std::min(cornerSpeed, wanted_speed(t.position()))
+                                               : wanted_speed(t.position());
     press(speed > wanted + 1 ? -0.4f : 1.0f, steer);
 }
 }  // namespace skyramp

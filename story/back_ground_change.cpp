@@ -46,10 +46,7 @@ void BackGroundChange::next_picture() {
     Image& back = *bG2;
     front.sprite = back.sprite;
     front.color = opaque_white;
-    if (!sprites.empty()) {
-        std::uniform_int_distribution<size_t> pick(0, sprites.size() - 1);
-        back.sprite = sprites[pick(random_)];
-    }
+    if (!sprites.empty()) back.sprite = sprites[engine().random().index(sprites.size())];
     start_sequence(wait_then_change(), "background wait");
 }
 

@@ -3,7 +3,6 @@
 // over the back image at `speed` alpha per second; the back picture moves to the front and a random picture
 // from `sprites` goes behind it. The wait starts again whenever the background is shown.
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -31,8 +30,6 @@ public:
 private:
     Sequence wait_then_change();
     void next_picture();
-
-    std::minstd_rand random_{std::random_device{}()};
 };
 
 }  // namespace skyramp

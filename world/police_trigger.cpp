@@ -1,9 +1,8 @@
 #include "world/police_trigger.h"
 
-#include <random>
-
 #include "level/game_manager.h"
 #include "platform/animator.h"
+#include "platform/engine.h"
 #include "platform/game_object.h"
 
 namespace skyramp {
@@ -24,9 +23,7 @@ void PoliceTrigger::Trigger() {
 
 void PoliceTrigger::choose_cause() const {
     if (Causes.empty()) return;
-    static std::mt19937 dice{std::random_device{}()};
-    std::uniform_int_distribution<size_t> pick(0, Causes.size() - 1);
-    GameManager::LevelFailed_Cause = Causes[pick(dice)];
+    GameManager::LevelFailed_Cause = Causes[engine().random().index(Causes.size())];
 }
 
 }  // namespace skyramp

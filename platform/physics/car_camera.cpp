@@ -4,6 +4,9 @@
 
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/layers.h"
+#include "platform/physics/physics_system.h"
+#include "platform/physics/rigidbody.h"
 
 namespace skyramp {
 
@@ -13,6 +16,7 @@ void CarCamera::describe(Describer<CarCamera>& d) {
         .field("height", &CarCamera::height)
         .field("lookAhead", &CarCamera::lookAhead)
         .field("stiffness", &CarCamera::stiffness)
+        .field("clearance", &CarCamera::clearance)
         .operation("Initialize", &CarCamera::Initialize);
 }
 
@@ -24,10 +28,40 @@ Vec3 flat_forward(const Transform& t, Vec3 fallback) {
     const float len = glm::length(f);
     return len > 0.2f ? f / len : fallback;
 }
+
+/// Scenery only: the cars and the traffic move, so they never push the camera around.
+physics::RayFilter scenery_filter(const GameObject& target) {
+    const Rigidbody* body = target.get_component<Rigidbody>();
+    const unsigned moving = Layers::global().mask({"Ignore Raycast", "Player", "Traffic"});
+    return {~moving, body ? body->body() : physics::BodyId{}, false};
+}
+
+/// Metres above the target's origin the camera's sight line starts: above the roof, so a car lying on the
+/// ground still sees over it.
+constexpr float sight_height = 1.2f;
 }  // namespace
 
 Vec3 CarCamera::wanted_position(const Transform& t) const {
     return t.position() - heading_ * distance + Vec3(0, height, 0);
+}
+
+Vec3 CarCamera::kept_clear(const GameObject& target, Vec3 wanted) const {
+    auto* physics = engine().find_system<PhysicsSystem>();
+    if (!physics) return wanted;
+    const physics::PhysicsWorld& world = physics->world();
+    const physics::RayFilter filter = scenery_filter(target);
+    const Vec3 eye = target.transform().position() + Vec3(0, sight_height, 0);
+    const Vec3 away = wanted - eye;
+    const float reach = glm::length(away);
+    Vec3 at = wanted;
+    if (reach > 1e-3f) {
+        const Vec3 dir = away / reach;
+        if (auto hit = world.raycast(eye, dir, reach + clearance, filter))
+            at = eye + dir * std::max(hit->distance - clearance, 0.0f);
+    }
+    // A sight line grazing a slope leaves the camera close above it; lift it to the clearance.
+    if (auto below = world.raycast(at, Vec3(0, -1, 0), clearance, filter)) at.y = below->point.y + clearance;
+    return at;
 }
 
 void CarCamera::aim(const Transform& t) {
@@ -41,7 +75,7 @@ void CarCamera::Initialize() {
     GameObject* g = target.get();
     if (!g) return;
     heading_ = flat_forward(g->transform(), Vec3(0, 0, 1));
-    transform().set_position(wanted_position(g->transform()));
+    transform().set_position(kept_clear(*g, wanted_position(g->transform())));
     aim(g->transform());
 }
 
@@ -51,7 +85,8 @@ void CarCamera::late_update() {
     const float dt = static_cast<float>(engine().time().delta());
     const float blend = 1 - std::exp(-stiffness * dt);
     heading_ = glm::normalize(glm::mix(heading_, flat_forward(g->transform(), heading_), blend));
-    transform().set_position(glm::mix(transform().position(), wanted_position(g->transform()), blend));
+    const Vec3 follow = glm::mix(transform().position(), wanted_position(g->transform()), blend);
+    transform().set_position(kept_clear(*g, follow));
     aim(g->transform());
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 // The follow camera of the vehicle package: stays behind and above its target, looking a little ahead.
+// Scenery between the target and the camera (ground, track decks, walls) pulls the camera in toward the
+// target, and the camera keeps a clearance above the surface below it, so it never looks from under the
+// ground or from inside a deck.
 
 #include "platform/component.h"
 #include "platform/math.h"
@@ -10,10 +13,11 @@ namespace skyramp {
 class CarCamera : public Component {
 public:
     Ref<GameObject> target;
-    float distance = 7.5f;  ///< metres behind the target
-    float height = 3;       ///< metres above it
-    float lookAhead = 4;    ///< metres ahead of the target the camera aims at
-    float stiffness = 6;    ///< 1/s: how fast the camera closes the gap to where it should be
+    float distance = 7.5f;   ///< metres behind the target
+    float height = 3;        ///< metres above it
+    float lookAhead = 4;     ///< metres ahead of the target the camera aims at
+    float stiffness = 6;     ///< 1/s: how fast the camera closes the gap to where it should be
+    float clearance = 0.6f;  ///< metres kept from the scenery around the camera
 
     static void describe(Describer<CarCamera>& d);
 
@@ -23,6 +27,9 @@ public:
 
 private:
     [[nodiscard]] Vec3 wanted_position(const Transform& t) const;
+    /// `wanted` moved toward the target until no scenery stands between them, then lifted clear of the
+    /// surface below.
+    [[nodiscard]] Vec3 kept_clear(const GameObject& target, Vec3 wanted) const;
     void aim(const Transform& t);
     Vec3 heading_{0, 0, 1};
 };

@@ -1,6 +1,10 @@
 #include "platform/physics/car_controller.h"
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -11,13 +15,200 @@
 
 namespace skyramp {
 
-void CarController::describe(Describer<CarController>& d) {
-    d.field("preset", &CarController::preset).field("jumpDetection", &CarController::jumpDetection);
+namespace {
+
+using physics::Drive;
+using physics::VehicleTuning;
+using physics::WheelPlacement;
+
+struct TuningKey {
+    const char* name;
+    std::function<ReadError(const nlohmann::json&, VehicleTuning&, ReadContext&)> read;
+    std::function<nlohmann::json(const VehicleTuning&, WriteContext&)> write;
+};
+
+template <class F>
+TuningKey key(const char* name, F VehicleTuning::*member) {
+    return {
+        name,
+        [member](const nlohmann::json& j, VehicleTuning& t, ReadContext& ctx) {
+            return FieldCodec<F>::read(j, t.*member, ctx);
+        },
+        [member](const VehicleTuning& t, WriteContext& ctx) { return FieldCodec<F>::write(t.*member, ctx); }};
 }
 
-const physics::VehicleTuning& CarController::tuning() const {
-    const auto& presets = physics::vehicle_presets();
-    return presets[static_cast<size_t>(std::clamp(preset, 0, static_cast<int>(presets.size()) - 1))];
+const std::vector<TuningKey>& tuning_keys() {
+    static const std::vector<TuningKey> keys{
+        key("name", &VehicleTuning::name),
+        key("mass", &VehicleTuning::mass),
+        key("halfExtents", &VehicleTuning::half_extents),
+        key("centreOfMass", &VehicleTuning::centre_of_mass),
+        key("wheels", &VehicleTuning::wheels),
+        key("wheelRadius", &VehicleTuning::wheel_radius),
+        key("wheelWidth", &VehicleTuning::wheel_width),
+        key("suspensionRestLength", &VehicleTuning::suspension_rest_length),
+        key("suspensionTravel", &VehicleTuning::suspension_travel),
+        key("suspensionStiffness", &VehicleTuning::suspension_stiffness),
+        key("suspensionCompression", &VehicleTuning::suspension_compression),
+        key("suspensionRelaxation", &VehicleTuning::suspension_relaxation),
+        key("frictionSlip", &VehicleTuning::friction_slip),
+        key("rollInfluence", &VehicleTuning::roll_influence),
+        key("pitchInfluence", &VehicleTuning::pitch_influence),
+        key("drive", &VehicleTuning::drive),
+        key("maxEngineForce", &VehicleTuning::max_engine_force),
+        key("torqueCurve", &VehicleTuning::torque_curve),
+        key("gearCount", &VehicleTuning::gear_count),
+        key("firstGearShare", &VehicleTuning::first_gear_share),
+        key("topSpeed", &VehicleTuning::top_speed),
+        key("reverseSpeed", &VehicleTuning::reverse_speed),
+        key("automatic", &VehicleTuning::automatic),
+        key("shiftHoldTime", &VehicleTuning::shift_hold_time),
+        key("brakeForce", &VehicleTuning::brake_force),
+        key("handbrakeForce", &VehicleTuning::handbrake_force),
+        key("handbrakeGrip", &VehicleTuning::handbrake_grip),
+        key("steeringAngle", &VehicleTuning::steering_angle),
+        key("steeringAtTopSpeed", &VehicleTuning::steering_at_top_speed),
+        key("steeringSpeed", &VehicleTuning::steering_speed),
+        key("downforce", &VehicleTuning::downforce),
+        key("airControl", &VehicleTuning::air_control),
+        key("airSpinDamping", &VehicleTuning::air_spin_damping),
+        key("airUpright", &VehicleTuning::air_upright),
+        key("landingCushion", &VehicleTuning::landing_cushion),
+        key("boostForce", &VehicleTuning::boost_force),
+        key("boostTopSpeed", &VehicleTuning::boost_top_speed),
+    };
+    return keys;
+}
+
+constexpr std::pair<Drive, const char*> drive_names[] = {
+    {Drive::front, "front"}, {Drive::rear, "rear"}, {Drive::all, "all"}};
+
+/// Reads `j[name]` into `read` with the path extended by the name.
+ReadError read_member(const nlohmann::json& j, const std::string& name, ReadContext& ctx,
+                      const std::function<ReadError(const nlohmann::json&)>& read) {
+    const size_t base = ctx.path.size();
+    ctx.path += "/" + name;
+    ReadError error = read(j[name]);
+    ctx.path.resize(base);
+    return error;
+}
+
+// Tunings hold no references, so nothing is ever deferred.
+class PlainReadContext final : public ReadContext {
+public:
+    void defer_reference(const nlohmann::json&, Assign) override {}
+};
+
+const nlohmann::json* car_controller_fields(const nlohmann::json& prefab) {
+    if (!prefab.is_object() || !prefab.contains("objects") || !prefab["objects"].is_array() ||
+        prefab["objects"].empty())
+        return nullptr;
+    const nlohmann::json& root = prefab["objects"][0];
+    if (!root.is_object() || !root.contains("components") || !root["components"].is_array()) return nullptr;
+    for (const nlohmann::json& component : root["components"])
+        if (component.is_object() && component.value("type", "") == "CarController") {
+            static const nlohmann::json none = nlohmann::json::object();
+            return component.contains("fields") ? &component["fields"] : &none;
+        }
+    return nullptr;
+}
+
+}  // namespace
+
+ReadError FieldCodec<Drive>::read(const nlohmann::json& j, Drive& v, ReadContext& ctx) {
+    for (const auto& [drive, name] : drive_names)
+        if (j.is_string() && j.get<std::string>() == name) {
+            v = drive;
+            return {};
+        }
+    return ctx.fail("expected \"front\", \"rear\" or \"all\"");
+}
+
+nlohmann::json FieldCodec<Drive>::write(Drive v, WriteContext&) {
+    for (const auto& [drive, name] : drive_names)
+        if (drive == v) return name;
+    return nullptr;
+}
+
+ReadError FieldCodec<WheelPlacement>::read(const nlohmann::json& j, WheelPlacement& v, ReadContext& ctx) {
+    if (!j.is_object()) return ctx.fail("expected a wheel {position, front}");
+    for (const auto& [name, value] : j.items()) {
+        ReadError error;
+        if (name == "position")
+            error = read_member(j, name, ctx, [&](const nlohmann::json& m) {
+                return FieldCodec<Vec3>::read(m, v.position, ctx);
+            });
+        else if (name == "front")
+            error = read_member(j, name, ctx, [&](const nlohmann::json& m) {
+                return FieldCodec<bool>::read(m, v.front, ctx);
+            });
+        else
+            error = ctx.fail("unexpected member \"" + name + "\"");
+        if (error) return error;
+    }
+    return {};
+}
+
+nlohmann::json FieldCodec<WheelPlacement>::write(const WheelPlacement& v, WriteContext& ctx) {
+    return {{"position", FieldCodec<Vec3>::write(v.position, ctx)}, {"front", v.front}};
+}
+
+ReadError FieldCodec<VehicleTuning>::read(const nlohmann::json& j, VehicleTuning& v, ReadContext& ctx) {
+    if (!j.is_object()) return ctx.fail("expected an object of tuning values");
+    for (const auto& [name, value] : j.items()) {
+        const auto& keys = tuning_keys();
+        const auto found =
+            std::find_if(keys.begin(), keys.end(), [&](const TuningKey& k) { return name == k.name; });
+        if (found == keys.end()) return ctx.fail("no tuning value \"" + name + "\"");
+        if (auto error =
+                read_member(j, name, ctx, [&](const nlohmann::json& m) { return found->read(m, v, ctx); }))
+            return error;
+    }
+    return {};
+}
+
+nlohmann::json FieldCodec<VehicleTuning>::write(const VehicleTuning& v, WriteContext& ctx) {
+    nlohmann::json out = nlohmann::json::object();
+    for (const TuningKey& k : tuning_keys()) out[k.name] = k.write(v, ctx);
+    return out;
+}
+
+std::optional<VehicleTuning> prefab_tuning(const nlohmann::json& prefab, std::string& error) {
+    const nlohmann::json* fields = car_controller_fields(prefab);
+    if (!fields) {
+        error = "no CarController on the first object";
+        return std::nullopt;
+    }
+    VehicleTuning tuning;
+    if (!fields->contains("tuning")) return tuning;
+    PlainReadContext ctx;
+    ctx.path = "/objects/0/CarController/tuning";
+    if (auto failed = FieldCodec<VehicleTuning>::read((*fields)["tuning"], tuning, ctx)) {
+        error = *failed;
+        return std::nullopt;
+    }
+    return tuning;
+}
+
+std::vector<VehicleTuning> car_prefab_tunings(const std::string& folder) {
+    std::vector<VehicleTuning> tunings;
+    for (int k = 0;; ++k) {
+        const std::string path = folder + "/car" + std::to_string(k) + ".json";
+        std::ifstream file(path);
+        if (!file) return tunings;
+        std::string error;
+        const nlohmann::json doc = nlohmann::json::parse(file, nullptr, false);
+        std::optional<VehicleTuning> tuning = prefab_tuning(doc, error);
+        if (!tuning) {
+            log::error(path + ": " + error);
+            return tunings;
+        }
+        tunings.push_back(std::move(*tuning));
+    }
+}
+
+void CarController::describe(Describer<CarController>& d) {
+    d.field("tuning", &CarController::tuning).field("jumpDetection", &CarController::jumpDetection);
 }
 
 void CarController::on_enable() {
@@ -27,7 +218,11 @@ void CarController::on_enable() {
         log::error(game_object().path() + ": CarController needs the physics and a Rigidbody on its object");
         return;
     }
-    const physics::VehicleTuning& t = tuning();
+    const physics::VehicleTuning& t = tuning;
+    if (static const float unset = Rigidbody().mass; rigidbody->mass != unset && rigidbody->mass != t.mass)
+        log::error(game_object().path() + ": the Rigidbody's mass " + std::to_string(rigidbody->mass) +
+                   " differs from the tuning; the car weighs " + std::to_string(t.mass) + " kg");
+    rigidbody->mass = t.mass;
     const std::uint64_t user = system->reserve_external(*rigidbody, t.centre_of_mass);
     const physics::Pose start{transform().position(), transform().rotation()};
     vehicle_ = std::make_unique<physics::Vehicle>(
@@ -35,6 +230,7 @@ void CarController::on_enable() {
     vehicle_->stunt_detector().jump_detection = jumpDetection;
     system->set_external_body(user, vehicle_->chassis());
     system->world().set_linear_drag(vehicle_->chassis(), rigidbody->drag);
+    system->world().set_angular_drag(vehicle_->chassis(), rigidbody->angularDrag);
 }
 
 void CarController::on_disable() {

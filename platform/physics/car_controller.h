@@ -1,9 +1,13 @@
 #pragma once
 // The vehicle of a car object: a raycast vehicle whose chassis is the object's Rigidbody. Game code sets its
 // inputs every physics step; the car's wheels are child objects named "Wheel0".. in the vehicle's order.
+// The car's tuning is scene data ("tuning", keys in camelCase, missing keys keep the default tuning). The
+// Rigidbody's drag and angular drag act on the chassis; its mass is the tuning's.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/component.h"
 #include "platform/physics/vehicle.h"
@@ -11,9 +15,39 @@
 
 namespace skyramp {
 
+template <>
+struct FieldCodec<physics::Drive> {
+    /// "front", "rear" or "all".
+    static ReadError read(const nlohmann::json& j, physics::Drive& v, ReadContext& ctx);
+    static nlohmann::json write(physics::Drive v, WriteContext&);
+};
+
+template <>
+struct FieldCodec<physics::WheelPlacement> {
+    /// {"position": [x, y, z], "front": true}
+    static ReadError read(const nlohmann::json& j, physics::WheelPlacement& v, ReadContext& ctx);
+    static nlohmann::json write(const physics::WheelPlacement& v, WriteContext& ctx);
+};
+
+template <>
+struct FieldCodec<physics::VehicleTuning> {
+    /// An object of tuning keys; an unknown key is refused.
+    static ReadError read(const nlohmann::json& j, physics::VehicleTuning& v, ReadContext& ctx);
+    static nlohmann::json write(const physics::VehicleTuning& v, WriteContext& ctx);
+};
+
+/// The tuning a car prefab's scene data gives the CarController of its first object; null with `error` set
+/// when the data has no car or a bad tuning.
+[[nodiscard]] std::optional<physics::VehicleTuning> prefab_tuning(const nlohmann::json& prefab,
+                                                                  std::string& error);
+
+/// The tunings of the car prefabs `<folder>/car0.json`, `car1.json`.. up to the first one missing; a prefab
+/// that cannot be read is logged and stops the list.
+[[nodiscard]] std::vector<physics::VehicleTuning> car_prefab_tunings(const std::string& folder);
+
 class CarController : public Component {
 public:
-    int preset = 0;  ///< index into the eight car tunings
+    physics::VehicleTuning tuning;
     bool jumpDetection = true;
 
     static void describe(Describer<CarController>& d);
@@ -41,7 +75,6 @@ public:
     /// The stunt detector's state after the last physics step.
     [[nodiscard]] const physics::StuntState& stunts() const;
     [[nodiscard]] physics::Vehicle* vehicle() const { return vehicle_.get(); }
-    [[nodiscard]] const physics::VehicleTuning& tuning() const;
 
     void on_enable() override;
     void on_disable() override;

@@ -20,10 +20,12 @@ constexpr float downshift_rpm = 0.7f;        // share of the lower gear's top sp
 constexpr float limiter_band = 0.05f;        // the rev limiter fades the force over this last share of a gear
 constexpr float ground_probe_depth = 50.0f;  // m; how far below an airborne car the ground is looked for
 constexpr float held = 0.5f;                 // an axis above this counts as held
-constexpr float hundred_kmh = 100.0f / 3.6f;
-constexpr float bar_step = 0.01f;                // s, the step of the drivetrain-only run behind the bars
-constexpr float bar_give_up = 60.0f;             // s
-constexpr float landing_after_flight = 0.2f;     // s in the air after which touching down is a landing
+constexpr float bar_sprint_kmh = 80.0f;      // the sprint behind the acceleration bar
+constexpr float bar_step = 0.01f;            // s, the step of the drivetrain-only run behind the bars
+constexpr float bar_give_up = 60.0f;         // s
+constexpr float landing_after_flight = 0.2f;  // s in the air after which touching down is a landing
+constexpr float lying_up_y = 0.5f;            // up axis height at or below which a car is tipped over
+constexpr float lying_margin = 0.3f;  // m below the chassis's reach where a wheel-less car lies on something
 constexpr float landing_window = 0.3f;           // s after touching down during which landings are cushioned
 constexpr float chassis_friction = 0.4f;         // low, so a body scraping the track slides rather than snags
 constexpr float suspension_force_limit = 20.0f;  // in car weights per wheel; the cushion does the rest
@@ -160,6 +162,7 @@ struct Vehicle::Impl final : StepListener {
     void soften_dampers();
     void bump_stops(const std::vector<btScalar>& reach, float h);
     void air(float h);
+    [[nodiscard]] bool lying_on_something() const;
     void cushion();
     void downforce(float h);
     [[nodiscard]] float forward_speed() const;
@@ -441,10 +444,16 @@ void Vehicle::Impl::drive(float h) {
 // Per sub-step, after Bullet moved the car: the aids that keep it flying and landing well.
 void Vehicle::Impl::assist(float h) {
     const int touching = count_on_ground();
-    if (touching == 0) {
+    if (touching == 0 && !lying_on_something()) {
         flying += h;
         landing = 0;
         air(h);
+        return;
+    }
+    if (touching == 0) {
+        // On its roof or side: no air aids, so it stays where it came down until it is put back.
+        flying = 0;
+        landing = 0;
         return;
     }
     if (flying >= landing_after_flight) landing = landing_window;
@@ -454,6 +463,16 @@ void Vehicle::Impl::assist(float h) {
         cushion();
     }
     if (touching == action->getNumWheels()) downforce(h);
+}
+
+bool Vehicle::Impl::lying_on_something() const {
+    // Tipped over, with something straight down from the centre within the chassis's reach in any pose.
+    // An upright car off its wheels is hopping a bump or flying, and keeps its air aids.
+    if (axis(1).y() > lying_up_y) return false;
+    const btVector3 from = body->getCenterOfMassPosition();
+    const btVector3 reach(0, -(glm::length(tuning.half_extents) + lying_margin), 0);
+    btVehicleRaycaster::btVehicleRaycasterResult result;
+    return raycaster->castRay(from, from + reach, result) != nullptr;
 }
 
 void Vehicle::Impl::air(float h) {
@@ -690,7 +709,7 @@ int StuntDetector::whole_turns(float radians) const {
         std::floor((std::abs(radians) + turn_tolerance) / (2.0f * std::numbers::pi_v<float>)));
 }
 
-// [SECTION] presets and bars
+// [SECTION] wheels and bars
 
 std::vector<WheelPlacement> four_wheels(float track, float front_z, float rear_z, float height) {
     const float x = track * 0.5f;
@@ -700,12 +719,13 @@ std::vector<WheelPlacement> four_wheels(float track, float front_z, float rear_z
             {{-x, height, rear_z}, false}};
 }
 
-float time_to_100_kmh(const VehicleTuning& tuning) {
+float time_to_speed(const VehicleTuning& tuning, float kmh) {
     if (!tuning_fault(tuning).empty()) return std::numeric_limits<float>::infinity();
+    const float target = kmh / 3.6f;
     float v = 0.0f;
     int gear = 1;
     for (float t = 0.0f; t < bar_give_up; t += bar_step) {
-        if (v >= hundred_kmh) return t;
+        if (v >= target) return t;
         gear = automatic_gear(tuning, gear, v);
         v += engine_force(tuning, gear, v) / tuning.mass * bar_step;
     }
@@ -722,109 +742,9 @@ float share(float value, float low, float high) {
 
 VehicleBars vehicle_bars(const VehicleTuning& tuning) {
     return {
-        share(12.0f - time_to_100_kmh(tuning), 0.0f, 8.0f), share(tuning.top_speed, 30.0f, 60.0f),
+        share(6.0f - time_to_speed(tuning, bar_sprint_kmh), 0.0f, 4.5f),
+        share(tuning.top_speed, 30.0f, 65.0f),
         0.6f * share(tuning.friction_slip, 1.4f, 2.8f) + 0.4f * share(tuning.steering_angle, 0.35f, 0.7f)};
-}
-
-namespace {
-
-template <typename Adjust>
-VehicleTuning preset(std::string name, Adjust adjust) {
-    VehicleTuning t;
-    t.name = std::move(name);
-    t.wheels = four_wheels(1.6f, 1.35f, -1.3f, -0.15f);
-    adjust(t);
-    return t;
-}
-
-std::vector<VehicleTuning> make_presets() {
-    return {
-        preset("Coupe", [](VehicleTuning& t) { t.max_engine_force = 9900.0f; }),
-        preset("Muscle",
-               [](VehicleTuning& t) {
-                   t.mass = 1600.0f;
-                   t.max_engine_force = 15300.0f;
-                   t.top_speed = 55.0f;
-                   t.friction_slip = 1.8f;
-                   t.steering_angle = 0.45f;
-                   t.roll_influence = 0.12f;
-               }),
-        preset("Rally",
-               [](VehicleTuning& t) {
-                   t.drive = Drive::all;
-                   t.max_engine_force = 12100.0f;
-                   t.top_speed = 46.0f;
-                   t.friction_slip = 2.6f;
-                   t.steering_angle = 0.6f;
-                   t.suspension_travel = 0.25f;
-                   t.suspension_stiffness = 32.0f;
-               }),
-        preset("Buggy",
-               [](VehicleTuning& t) {
-                   t.mass = 850.0f;
-                   t.drive = Drive::all;
-                   t.half_extents = {0.85f, 0.35f, 1.7f};
-                   t.wheels = four_wheels(1.7f, 1.2f, -1.15f, -0.1f);
-                   t.wheel_radius = 0.42f;
-                   t.suspension_rest_length = 0.4f;
-                   t.suspension_travel = 0.3f;
-                   t.suspension_stiffness = 28.0f;
-                   t.max_engine_force = 7000.0f;
-                   t.top_speed = 40.0f;
-                   t.friction_slip = 2.4f;
-                   t.steering_angle = 0.65f;
-               }),
-        preset("Police",
-               [](VehicleTuning& t) {
-                   t.mass = 1500.0f;
-                   t.max_engine_force = 12600.0f;
-                   t.top_speed = 52.0f;
-                   t.friction_slip = 2.1f;
-                   t.steering_angle = 0.5f;
-               }),
-        preset("Pickup",
-               [](VehicleTuning& t) {
-                   t.mass = 1900.0f;
-                   t.half_extents = {0.95f, 0.5f, 2.3f};
-                   t.centre_of_mass = {0.0f, -0.3f, 0.0f};
-                   t.wheels = four_wheels(1.7f, 1.55f, -1.5f, -0.2f);
-                   t.wheel_radius = 0.4f;
-                   t.max_engine_force = 14100.0f;
-                   t.top_speed = 42.0f;
-                   t.friction_slip = 1.9f;
-                   t.steering_angle = 0.45f;
-                   t.roll_influence = 0.15f;
-               }),
-        preset("Roadster",
-               [](VehicleTuning& t) {
-                   t.mass = 1050.0f;
-                   t.half_extents = {0.85f, 0.35f, 1.9f};
-                   t.wheels = four_wheels(1.55f, 1.25f, -1.2f, -0.1f);
-                   t.max_engine_force = 8600.0f;
-                   t.top_speed = 50.0f;
-                   t.friction_slip = 2.7f;
-                   t.steering_angle = 0.6f;
-                   t.roll_influence = 0.08f;
-               }),
-        preset("Hatchback",
-               [](VehicleTuning& t) {
-                   t.mass = 1000.0f;
-                   t.drive = Drive::front;
-                   t.half_extents = {0.85f, 0.45f, 1.8f};
-                   t.wheels = four_wheels(1.55f, 1.2f, -1.15f, -0.15f);
-                   t.max_engine_force = 6900.0f;
-                   t.top_speed = 40.0f;
-                   t.friction_slip = 2.2f;
-                   t.steering_angle = 0.6f;
-               }),
-    };
-}
-
-}  // namespace
-
-const std::vector<VehicleTuning>& vehicle_presets() {
-    static const std::vector<VehicleTuning> presets = make_presets();
-    return presets;
 }
 
 }  // namespace skyramp::physics

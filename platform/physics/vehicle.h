@@ -2,7 +2,7 @@
 // A car on Bullet's raycast vehicle: drivetrain, brakes, steering, air control and a stunt detector.
 // Car frame: +X right, +Y up, +Z forward (the engine's convention); origin at the centre of the chassis box.
 //
-// Sections: [tuning] [inputs] [stunt detector] [the vehicle] [presets]
+// Sections: [tuning] [inputs] [stunt detector] [the vehicle] [bars]
 
 #include <cstddef>
 #include <cstdint>
@@ -23,14 +23,20 @@ struct WheelPlacement {
     bool front = false;        ///< front wheels steer
 };
 
+/// Four wheel mounts, car frame: `track` apart sideways, at `front_z` and `rear_z`, `height` up.
+std::vector<WheelPlacement> four_wheels(float track, float front_z, float rear_z, float height);
+
+/// A car's tuning. The defaults make a sound mid-range coupe; each shipped car's tuning is scene data of its
+/// prefab (CarController's "tuning").
+
 struct VehicleTuning {
-    std::string name;
+    std::string name = "car";
     // chassis
     float mass = 1200.0f;                          ///< kg
     glm::vec3 half_extents{0.9f, 0.4f, 2.0f};      ///< metres, the chassis box
     glm::vec3 centre_of_mass{0.0f, -0.25f, 0.0f};  ///< car frame, metres
     // wheels and suspension
-    std::vector<WheelPlacement> wheels;
+    std::vector<WheelPlacement> wheels = four_wheels(1.6f, 1.35f, -1.3f, -0.15f);
     float wheel_radius = 0.35f;           ///< metres
     float wheel_width = 0.25f;            ///< metres, for drawing
     float suspension_rest_length = 0.3f;  ///< metres, fully extended
@@ -43,7 +49,7 @@ struct VehicleTuning {
     float pitch_influence = 0.2f;         ///< 0..1; how much drive and brakes pitch the body
     // drivetrain
     Drive drive = Drive::rear;
-    float max_engine_force = 7000.0f;  ///< N at the wheels, first gear, peak torque
+    float max_engine_force = 9900.0f;  ///< N at the wheels, first gear, peak torque
     std::vector<float> torque_curve{0.75f, 0.9f, 1.0f, 0.95f, 0.85f};  ///< share of peak, idle..redline
     int gear_count = 5;
     float first_gear_share = 0.3f;    ///< first gear's top speed as a share of the car's top speed
@@ -67,9 +73,6 @@ struct VehicleTuning {
     float boost_force = 9000.0f;    ///< N while boost is held
     float boost_top_speed = 58.0f;  ///< m/s above which boost stops pushing
 };
-
-/// Four wheel mounts, car frame: `track` apart sideways, at `front_z` and `rear_z`, `height` up.
-std::vector<WheelPlacement> four_wheels(float track, float front_z, float rear_z, float height);
 
 // [SECTION] inputs
 
@@ -167,19 +170,17 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// [SECTION] presets
+// [SECTION] bars
 
 /// Bars for a car screen, 0..1, from the tuning itself so that they match how the car drives.
 struct VehicleBars {
-    float acceleration = 0.0f;  ///< from the time to 100 km/h on the flat
+    float acceleration = 0.0f;  ///< from the time to 80 km/h on the flat
     float top_speed = 0.0f;
     float handling = 0.0f;  ///< from grip and steering lock
 };
 
 [[nodiscard]] VehicleBars vehicle_bars(const VehicleTuning& tuning);
-/// Seconds from rest to 100 km/h on flat ground by the drivetrain alone; infinity if never.
-[[nodiscard]] float time_to_100_kmh(const VehicleTuning& tuning);
-/// The eight cars of the game, each driving differently.
-[[nodiscard]] const std::vector<VehicleTuning>& vehicle_presets();
+/// Seconds from rest to `kmh` on flat ground by the drivetrain alone; infinity if never.
+[[nodiscard]] float time_to_speed(const VehicleTuning& tuning, float kmh);
 
 }  // namespace skyramp::physics

@@ -123,6 +123,17 @@ TEST_F(RewardedFlowsTest, PlusButtonPaysFourHundredCoinsPerVideoAndShowsTheBalan
     }
 }
 
+// [AdRewardWithPlusButton] A balance near the top fills up to it and never wraps to a debt.
+TEST_F(RewardedFlowsTest, PlusButtonCreditStopsAtTheTopOfTheBalance) {
+    ready();
+    open("Menu", menu);
+    h.engine().store().set_int("Coins", 2147483600);
+    h.find("Menu")->get_component<AdRewardWithPlusButton>()->ButtonClick_CashReward();
+    h.advance_real(10);
+    EXPECT_EQ(h.engine().store().get_int("Coins"), 2147483647);
+    EXPECT_EQ(h.text("Menu/CoinsA"), "2147483647");
+}
+
 // [RewardedInterstitalManager] The ad on screen keeps its reports until it closes, the next one loads
 // beside it, and the reward is paid once, on the main thread, in the frame after the earned report.
 TEST_F(RewardedFlowsTest, RewardedInterstitialPaysOnceAndLoadsTheNextIntoASecondSlot) {

@@ -2,11 +2,7 @@
 // real level scene, in each mode, and the level must end completed, not failed, within its countdown.
 #include <gtest/gtest.h>
 
-#include "app/build_list.h"
-#include "app/game_components.h"
-#include "level/game_manager.h"
-#include "platform/waypoint_driver.h"
-#include "tests/support/engine_fixture.h"
+#include "tests/app/shipped_level.h"
 
 namespace skyramp::testing {
 namespace {
@@ -17,38 +13,21 @@ struct Drive {
     const char* countdown_after_start;  ///< Expert has its own, shorter limit; null: not checked
 };
 
-class LevelDriveTest : public EngineTest, public ::testing::WithParamInterface<Drive> {
-protected:
-    LevelDriveTest() {
-        register_game_components(ComponentRegistry::global());
-        if (auto list = read_build_list(std::string(SKYRAMP_SOURCE_DIR) + "/scenes"))
-            h.engine().scenes().set_build_list(list->scenes);
-    }
-};
+class LevelDriveTest : public ShippedLevelTest, public ::testing::WithParamInterface<Drive> {};
 
 TEST_P(LevelDriveTest, ScriptedDriverFinishesTheLevel) {
     const Drive d = GetParam();
-    const char* unlocked_key = d.expert ? "LevelsUnlockedExpert" : "LevelsUnlockedEasy";
-    h.engine().store().set_int("TutorialDone", 1);
-    h.engine().store().set_int(unlocked_key, d.level);
-    GameManager::isExpertMode = d.expert;
-    ASSERT_TRUE(h.load(std::to_string(d.level)));
-    h.advance_game(1);
-    ASSERT_TRUE(h.click("LevelHUD/Level_Start/Panel_Anim/Btn_Start"));
-    h.advance_game(1.5);
-    if (d.countdown_after_start)
-        EXPECT_EQ(h.text("LevelHUD/InGame/Countdown/Label"), d.countdown_after_start);
-    const std::string root = d.expert ? "ExpertMode" : "EasyMode";
-    auto* driver = h.find(root + "/Test Driver")->get_component<WaypointDriver>();
-    ASSERT_NE(driver, nullptr);
-    driver->set_enabled(true);
-    for (int i = 0; i < 150 * 10 && !GameManager::levelFinished && !GameManager::Level_Failed; ++i)
-        h.advance_game(0.1);
+    // The start panel closes in 1 s, the 3-2-1 takes 3 s; then half a second of driving.
+    ASSERT_NO_FATAL_FAILURE(start_level(d.level, d.expert, 4.5));
+    if (d.countdown_after_start) EXPECT_EQ(h.text(countdown_label), d.countdown_after_start);
+    WaypointDriver& driver = drive(d.expert);
+    run_to_the_end(150);
     EXPECT_TRUE(GameManager::levelFinished)
-        << "stopped at waypoint " << driver->next() << " of " << driver->waypoints.size();
-    EXPECT_FALSE(GameManager::Level_Failed) << GameManager::LevelFailed_Cause.value_or("");
+        << "stopped at waypoint " << driver.next() << " of " << driver.waypoints.size();
+    EXPECT_FALSE(GameManager::Level_Failed) << failure_text();
     h.advance_real(3);
     EXPECT_TRUE(h.shown("LevelHUD/Claim5x_Panel")) << "the claim panel opens after the finish";
+    const char* unlocked_key = d.expert ? "LevelsUnlockedExpert" : "LevelsUnlockedEasy";
     EXPECT_EQ(h.engine().store().get_int(unlocked_key, 1), std::min(d.level + 1, 10))
         << "the next level of the mode opens";
 }

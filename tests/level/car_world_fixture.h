@@ -60,9 +60,12 @@ protected:
         return g.add_component<CarController>();
     }
     /// The level controller; GameManager::GM from then on.
+    /// A level controller in its driving state: the start is behind it and the clock runs.
     GameManager& level() {
         GameObject& g = make("GameManager", {0, 0, 0});
-        return g.add_component<GameManager>();
+        auto& level = g.add_component<GameManager>();
+        level.startTimer = true;
+        return level;
     }
     void step() { h.advance_game(0.02); }
 };

@@ -50,10 +50,11 @@ protected:
         h.advance_real(1.0);
         ASSERT_TRUE(GameManager::GM && UIController::UC);
     }
-    /// Presses START and runs until the start event has fired.
+    /// Presses START and runs through the 3-2-1 countdown until the start event has fired.
     void start_driving() {
         ASSERT_TRUE(h.click(hud("Level_Start/Panel_Anim/Btn_Start")));
-        h.advance_game(1.0 + frame);
+        for (int i = 0; i < 600 && !gm().startTimer; ++i) h.frame();
+        ASSERT_TRUE(gm().startTimer) << "the driving never started";
     }
     /// Fails the level and runs until the failure panel is up.
     void fail_level() {

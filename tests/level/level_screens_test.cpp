@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "ads/ads_wrapper.h"
+#include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui_open_close.h"
@@ -47,19 +48,36 @@ TEST_F(LevelScreensTest, SoftShadowsOnlyAboveThreeGigabytes) {
     EXPECT_TRUE(h.log().contains("UI"));
 }
 
-// [Start] the start event once, 1 s of game time after the press, then the driving controls.
-TEST_F(LevelScreensTest, StartButtonFiresTheStartEventOnceASecondLater) {
+// [Start] the start panel closes 1 s after the press; the 3-2-1 then fires the start event once.
+TEST_F(LevelScreensTest, StartButtonPlaysTheCountdownWhichFiresTheStartEventOnce) {
     open_level(3);
     ASSERT_TRUE(h.click(hud("Level_Start/Panel_Anim/Btn_Start")));
     h.click(hud("Level_Start/Panel_Anim/Btn_Start"));
     h.advance_game(0.9);
-    EXPECT_FALSE(gm().startTimer);
     EXPECT_TRUE(h.shown(hud("Level_Start")));
+    EXPECT_FALSE(h.shown(hud("Countdown321")));
     h.advance_game(0.2);
-    EXPECT_TRUE(gm().startTimer);
     EXPECT_FALSE(h.shown(hud("Level_Start")));
-    EXPECT_TRUE(h.shown(hud("InGame")));
+    EXPECT_TRUE(h.shown(hud("Countdown321")));
+    EXPECT_FALSE(gm().startTimer);
+    EXPECT_FALSE(h.shown(hud("InGame")));
     EXPECT_FALSE(ui().Level_Start->find_child("Panel_Anim")->get_component<UiOpenClose>()->is_open());
+    h.advance_game(3.0);
+    EXPECT_TRUE(gm().startTimer);
+    EXPECT_TRUE(h.shown(hud("InGame")));
+    h.advance_game(1.0);
+    EXPECT_FALSE(h.shown(hud("Countdown321"))) << "GO pops and the count clears the screen";
+}
+
+TEST_F(LevelScreensTest, CountdownWithoutItsAnimationStartsTheDrivingAtOnce) {
+    open_level(3);
+    h.engine().destroy(*ui()._321->get_component<Animator>());
+    h.frame();
+    ASSERT_TRUE(h.click(hud("Level_Start/Panel_Anim/Btn_Start")));
+    h.advance_game(1.0 + frame);
+    EXPECT_TRUE(gm().startTimer);
+    EXPECT_TRUE(h.shown(hud("InGame")));
+    EXPECT_TRUE(h.log().contains("UIController: no 3-2-1 animation; the driving starts at once"));
 }
 
 TEST_F(LevelScreensTest, TutorialPanelShowsUntilTheTutorialIsDone) {
@@ -147,6 +165,8 @@ TEST_F(LevelScreensTest, VideoClaimPaysTwoThousandAndTheLevelRewardNoLonger) {
     open_level(3);
     start_driving();
     reach_claim_panel();
+    h.advance_real(0.5);
+    ASSERT_TRUE(h.ads().close_current()) << "the player closes the level-complete interstitial first";
     EXPECT_EQ(h.text(hud("Claim5x_Panel/Panel/ClaimUI/Btn_Claim5x/rewardAmount")), "2000");
     ASSERT_TRUE(h.click(hud("Claim5x_Panel/Panel/ClaimUI/Btn_Claim5x")));
     watch_video();
@@ -368,6 +388,8 @@ TEST_F(LevelScreensTest, LevelExitsClearTheGuardsAndLoadTheirScene) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.button) + " on level " + std::to_string(row.level));
+        // The menu sets the time scale back after a pause (this test's menu is empty).
+        h.engine().time().set_time_scale(1);
         GameManager::MenuScreen.clear();
         open_level(row.level);
         start_driving();

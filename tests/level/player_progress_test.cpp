@@ -4,6 +4,8 @@
 
 #include <ctime>
 #include <iomanip>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <tuple>
 
@@ -169,6 +171,31 @@ TEST(CarVideos, ThresholdsAndCountersByCarouselNumber) {
 
 TEST(CarVideos, CarsOutsideTheTableHaveNoVideoUnlock) {
     for (const int car_number : {0, 1, 9}) EXPECT_EQ(videos_needed(car_number), std::nullopt) << car_number;
+}
+
+// [Coins] Every credit and charge saturates at the ends of the stored 32-bit balance instead of wrapping.
+TEST(Coins, CreditsAndChargesSaturateAtTheEndsOfTheBalance) {
+    constexpr std::int32_t top = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t bottom = std::numeric_limits<std::int32_t>::min();
+    const struct {
+        std::optional<std::int32_t> stored;  ///< none: a fresh install
+        std::int64_t amount;
+        std::int32_t balance;
+    } rows[] = {
+        {std::nullopt, 400, 400},          // the first credit of a fresh install
+        {250, -300, -50},                  // a charge the caller did not check
+        {2147483600, 100, top},            // a daily gift past the top
+        {top, 400, top},                   // a full balance stays full
+        {bottom + 100, -300, bottom},      // the bottom holds too
+        {10, std::int64_t{top} * 4, top},  // an amount past 32 bits
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.stored.value_or(0)) + " + " + std::to_string(row.amount));
+        MemorySaveStore store;
+        if (row.stored) store.set_int(coins.key, *row.stored);
+        EXPECT_EQ(add_coins(store, row.amount), row.balance);
+        EXPECT_EQ(read(store, coins), row.balance);
+    }
 }
 
 }  // namespace

@@ -258,5 +258,22 @@ INSTANTIATE_TEST_SUITE_P(Others, DailyPatternTest,
                          ::testing::Values(PatternCase{"System_2", 5, 1}, PatternCase{"System_2", 2, 5},
                                            PatternCase{"System_1", 7, 1}, PatternCase{"System_1", 3, 4}));
 
+// [Paying] In the shipped menu a gift on a balance near the top fills it up and never wraps it to a debt,
+// in the store, the count-up and the menu's coin label alike.
+TEST_F(MenuTest, DailyGiftOnABalanceNearTheTopStopsAtTheTop) {
+    store().set_int("Coins", 2147483600);
+    ASSERT_NO_FATAL_FAILURE(start_app());
+    ASSERT_TRUE(h.shown(daily_panel));
+    ASSERT_TRUE(h.click(day_tile(1)));
+    h.advance_real(2);
+    EXPECT_EQ(store().get_int("Coins"), 2147483647);
+    EXPECT_EQ(h.text(std::string(daily_panel) + "/RewardPopup/Window/Count"), "2147483647");
+    EXPECT_EQ(h.text(std::string(main_menu) + "/Coins/Amount"), "2147483647");
+
+    component<DailyRewared>(daily_panel).CoinsAddAnimation_AK(1000);
+    h.advance_real(2);
+    EXPECT_EQ(store().get_int("Coins"), 2147483647) << "a doubled claim on a full balance";
+}
+
 }  // namespace
 }  // namespace skyramp::testing

@@ -227,14 +227,56 @@ TEST_F(MenuFlowTest, LevelLoaderRefusesANumberWithoutALevel) {
     EXPECT_FALSE(h.shown("MenuCanvas/Loading_2"));
 }
 
-// [Exit panel] The back key opens it once; closing puts back the time scale it found.
-TEST_F(MenuFlowTest, BackKeyOpensTheExitPanelOnce) {
+// [Exit panel] The back key opens it and stops the game behind it; a second press closes it as its close
+// button does.
+TEST_F(MenuFlowTest, BackKeyOpensTheExitPanelStoppedAndASecondPressClosesIt) {
     open_menu_again();
-    h.press_key("Escape");
     h.press_key("Escape");
     h.frames(2);
     EXPECT_TRUE(h.shown(exit_panel));
+    EXPECT_EQ(time_scale(), 0) << "the menu runs on behind the panel";
     EXPECT_EQ(h.log().count("ExitAd"), 1u);
+
+    h.press_key("Escape");
+    h.frames(2);
+    EXPECT_FALSE(h.shown(exit_panel));
+    EXPECT_EQ(time_scale(), 1);
+    h.press_key("Escape");
+    h.frames(2);
+    EXPECT_TRUE(h.shown(exit_panel)) << "a third press opens it again";
+}
+
+// [Exit panel] Opened over the unanswered consent dialog, or just before it comes up, the panel never lets
+// the menu start before the player has answered.
+TEST_F(MenuFlowTest, ExitPanelOverTheConsentDialogClosesBackToTheConsentWait) {
+    run_splash();
+    h.advance_real(1.1);
+    ASSERT_TRUE(h.shown(consent_dialog));
+    h.press_key("Escape");
+    h.advance_real(0.4);
+    ASSERT_TRUE(h.click(std::string(exit_panel) + "/Window/Btn_Stay"));
+    EXPECT_EQ(time_scale(), 0);
+    h.advance_real(3);
+    EXPECT_FALSE(h.shown(main_menu)) << "the menu started with the consent unanswered";
+    EXPECT_TRUE(h.shown(consent_dialog));
+
+    ASSERT_TRUE(h.click(consent_yes));
+    ASSERT_TRUE(h.advance_game(0.6));
+    EXPECT_TRUE(h.shown(main_menu));
+}
+
+TEST_F(MenuFlowTest, ExitPanelOpenedBeforeTheConsentDialogHoldsTheSplashUntilClosed) {
+    run_splash();
+    h.press_key("Escape");
+    h.advance_real(3);
+    EXPECT_FALSE(h.shown(consent_dialog)) << "the splash ran on behind the panel";
+    ASSERT_TRUE(h.click(std::string(exit_panel) + "/Window/Btn_Stay"));
+    EXPECT_EQ(time_scale(), 1);
+    h.advance_real(1.1);
+    ASSERT_TRUE(h.shown(consent_dialog));
+    EXPECT_EQ(time_scale(), 0);
+    h.advance_real(3);
+    EXPECT_FALSE(h.shown(main_menu)) << "the menu started with the consent unanswered";
 }
 
 TEST_F(MenuFlowTest, ExitPanelOpensInRealTimeWhilePausedAndClosesBackToThePause) {

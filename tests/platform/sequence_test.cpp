@@ -217,5 +217,105 @@ TEST_F(SequenceTest, InvokesRunOnGameTimeRepeatAndCancel) {
     EXPECT_FALSE(r.is_invoking());
 }
 
+// Waits are measured on exact clocks: a wait of k frame steps ends on the k-th frame at any common rate,
+// alone or chained, however long the game has run before it.
+struct WaitCase {
+    const char* name;
+    WaitKind clock;
+    int slow_down;              ///< the time scale is 1 / slow_down
+    std::vector<int> waits_ms;  ///< waited one after the other
+};
+
+const WaitCase wait_cases[] = {
+    {"game_0_3s", WaitKind::game, 1, {300}},
+    {"game_1s", WaitKind::game, 1, {1000}},
+    {"game_2_3s", WaitKind::game, 1, {2300}},
+    {"real_0_3s", WaitKind::real, 1, {300}},
+    {"real_2_3s", WaitKind::real, 1, {2300}},
+    {"game_chain", WaitKind::game, 1, {300, 300, 1000, 2300, 100, 700}},
+    {"real_chain", WaitKind::real, 1, {2000, 4000, 8000, 16000, 32000, 60000}},
+    {"game_at_half_scale", WaitKind::game, 2, {300, 1000, 2300}},
+    {"real_at_half_scale", WaitKind::real, 2, {300, 1000, 2300}},
+};
+
+void PrintTo(const WaitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WaitFrameTest : public SequenceTest, public ::testing::WithParamInterface<std::tuple<int, WaitCase>> {
+protected:
+    /// Frames run before the wait starts, so the clocks already hold a long sum of frame steps.
+    static constexpr int lead_in_frames = 1237;
+};
+
+TEST_P(WaitFrameTest, EachWaitEndsOnTheFrameItsLengthCovers) {
+    const auto& [fps, c] = GetParam();
+    h.set_frame_seconds(1.0 / fps);
+    h.engine().time().set_time_scale(1.0 / c.slow_down);
+    h.frames(lead_in_frames);
+    std::vector<std::uint64_t> ended, expected;
+    auto& r = runner([&](Runner& self) -> Sequence {
+        for (int ms : c.waits_ms) {
+            co_await (c.clock == WaitKind::game ? wait_game(ms / 1000.0) : wait_real(ms / 1000.0));
+            ended.push_back(self.engine().time().frame());
+        }
+    });
+    std::uint64_t frame = lead_in_frames;
+    const int game_slow_down = c.clock == WaitKind::game ? c.slow_down : 1;
+    for (int ms : c.waits_ms) {
+        // ceil(ms * fps * slow_down / 1000): whole frames until the wanted time is reached or passed
+        frame += (static_cast<std::uint64_t>(ms) * fps * game_slow_down + 999) / 1000;
+        expected.push_back(frame);
+    }
+    r.run();
+    h.frames(static_cast<int>(expected.back() - lead_in_frames) + 2);
+    EXPECT_EQ(ended, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, WaitFrameTest,
+                         ::testing::Combine(::testing::Values(60, 30, 50, 144),
+                                            ::testing::ValuesIn(wait_cases)),
+                         [](const auto& info) {
+                             return std::get<1>(info.param).name + std::string("_at_") +
+                                    std::to_string(std::get<0>(info.param)) + "fps";
+                         });
+
+class FrameRateTest : public SequenceTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FrameRateTest, InvokeRepeatingCallsOnTheFrameOfEachInterval) {
+    const int fps = GetParam();
+    h.set_frame_seconds(1.0 / fps);
+    h.frames(311);
+    auto& r = runner([](Runner&) -> Sequence { co_return; });
+    std::vector<std::uint64_t> called, expected;
+    r.invoke_repeating([&] { called.push_back(h.engine().time().frame()); }, 0.1, 0.1);
+    for (std::uint64_t n = 1; n <= 100; ++n) expected.push_back(311 + (n * fps + 9) / 10);
+    h.frames(static_cast<int>(expected.back() - 311));
+    r.cancel_invokes();
+    EXPECT_EQ(called, expected);
+}
+
+TEST_P(FrameRateTest, GameWaitHeldAtTimeScaleZeroEndsOnTimeAfterThePause) {
+    const int fps = GetParam();
+    h.set_frame_seconds(1.0 / fps);
+    std::vector<std::uint64_t> ended;
+    auto& r = runner([&](Runner& self) -> Sequence {
+        co_await wait_game(0.3);
+        ended.push_back(self.engine().time().frame());
+    });
+    h.frames(5);
+    r.run();  // 0.3 s: 5 frames of game time before the pause, the rest after it
+    h.frames(5);
+    h.engine().time().set_time_scale(0);
+    h.frames(500);
+    EXPECT_TRUE(ended.empty());
+    h.engine().time().set_time_scale(1);
+    h.frames(3 * fps / 10 + 1);
+    EXPECT_THAT(ended, ElementsAre(static_cast<std::uint64_t>(5 + 500 + (3 * fps + 9) / 10)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, FrameRateTest, ::testing::Values(60, 30, 50, 144),
+                         [](const auto& info) { return std::to_string(info.param) + "fps"; });
+
 }  // namespace
 }  // namespace skyramp::testing

@@ -1,9 +1,15 @@
 // The scenario runner: a script in, JSON lines out, on the headless game.
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 
+#include "platform/analytics.h"
+#include "platform/animator.h"
+#include "platform/audio.h"
+#include "platform/render/renderer.h"
+#include "platform/view/view_system.h"
 #include "tests/support/engine_fixture.h"
 #include "tools/scenario/scenario_runner.h"
 
@@ -23,12 +29,67 @@ public:
     }
 };
 
+/// What a game component does that a script must see: links, analytics, axes, random draws, the ads'
+/// start, and a pause in the middle of a run.
+class ScenarioTool : public Component {
+public:
+    float pauseAt = -1;  ///< game time at which the update sets the time scale to 0; negative: never
+
+    static void describe(Describer<ScenarioTool>& d) {
+        d.field("pauseAt", &ScenarioTool::pauseAt)
+            .operation("OpenLink", &ScenarioTool::OpenLink)
+            .operation("Report", &ScenarioTool::Report)
+            .operation("ReadAxis", &ScenarioTool::ReadAxis)
+            .operation("Draw", &ScenarioTool::Draw)
+            .operation("LightUp", &ScenarioTool::LightUp)
+            .operation("Quiet", &ScenarioTool::Quiet)
+            .operation("StartAds", &ScenarioTool::StartAds);
+    }
+    void update() override {
+        if (pauseAt >= 0 && engine().time().game_time() >= pauseAt) engine().time().set_time_scale(0);
+    }
+    void OpenLink(std::string url) { engine().device().open_url(url); }
+    void Report(std::string level) { analytics::event("LevelStart", "level", level); }
+    void ReadAxis(std::string axis) {
+        log::info(axis + " " + nlohmann::json(engine().input().axis(axis)).dump());
+    }
+    void Draw() { log::info("draw " + std::to_string(engine().random().index(1'000'000))); }
+    void LightUp() { engine().find("Rig")->get_component<Animator>()->set_bool("On", true); }
+    void Quiet(float db) { engine().audio().mixer().set_float("EngineVol", db); }
+    void StartAds() {
+        Engine* e = &engine();
+        ad_sdk::initialize(
+            [e](const ad_sdk::InitializationStatus&) { e->post([] { log::info("ads ready"); }); });
+    }
+};
+
 using nlohmann::json;
+
+/// Every member of `expected` is in `actual` with the same value; arrays match element by element.
+bool matches(const json& actual, const json& expected) {
+    if (expected.is_object()) {
+        if (!actual.is_object()) return false;
+        for (auto& [key, value] : expected.items())
+            if (!actual.contains(key) || !matches(actual[key], value)) return false;
+        return true;
+    }
+    if (expected.is_array()) {
+        if (!actual.is_array() || actual.size() != expected.size()) return false;
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (!matches(actual[i], expected[i])) return false;
+        return true;
+    }
+    if (expected.is_number() && actual.is_number())
+        return std::abs(actual.get<double>() - expected.get<double>()) < 1e-6;
+    return actual == expected;
+}
 
 class ScenarioTest : public EngineTest {
 protected:
     ScenarioTest() {
         if (!ComponentRegistry::global().find("AdProbe")) ComponentRegistry::global().add<AdProbe>("AdProbe");
+        if (!ComponentRegistry::global().find("ScenarioTool"))
+            ComponentRegistry::global().add<ScenarioTool>("ScenarioTool");
         options.scenes_dir = std::string(SKYRAMP_SOURCE_DIR) + "/tests/data/scenes";
         const char* tmp = std::getenv("SKYRAMP_TEST_TMP");
         data_dir =
@@ -40,6 +101,11 @@ protected:
     std::vector<json> run(const json& script, int expected_exit = 0) {
         std::ostringstream out;
         ScenarioRunner runner(options, out);
+        return run(runner, out, script, expected_exit);
+    }
+
+    static std::vector<json> run(ScenarioRunner& runner, std::ostringstream& out, const json& script,
+                                 int expected_exit) {
         EXPECT_EQ(runner.run(script), expected_exit) << out.str();
         std::vector<json> lines;
         std::istringstream in(out.str());
@@ -116,6 +182,19 @@ TEST_F(ScenarioTest, BadStepsStopTheScriptWithAnErrorLine) {
          "scenario: /steps/0: Probe.SetCount takes an int argument, not a text argument"},
         {R"({"clock": "yesterday"})",
          "scenario: /steps/0: expected an instant like \"2026-12-23T10:00:00Z\""},
+        {R"({"set": "Logic", "component": "Probe", "field": "count", "value": "many"})",
+         "scenario: /steps/0: expected an integer"},
+        {R"({"set": "Logic", "component": "Probe", "field": "height", "value": 1})",
+         "scenario: /steps/0: no field \"height\" in Probe"},
+        {R"({"set_static": "Probe", "field": "nothing", "value": 1})",
+         "scenario: /steps/0: no static \"nothing\" in Probe"},
+        {R"({"mixer": "LoudVol"})", "scenario: /steps/0: no mixer volume \"LoudVol\""},
+        {R"({"animator": "Logic"})", "scenario: /steps/0: no Animator on Logic"},
+        {R"({"hold_axis": "Vertical"})",
+         "scenario: /steps/0: expected {\"hold_axis\": name, \"value\": -1..1}"},
+        {R"({"destroy": "Nowhere"})", "scenario: /steps/0: no object at Nowhere"},
+        {R"({"drawn": true})", "scenario: /steps/0: the drawing list needs a window (--window)"},
+        {R"({"trace": "on"})", "scenario: /steps/0: expected true or false"},
     };
     for (const Case& c : cases) {
         const auto lines = run(json{{"scene", "Counter"}, {"steps", json::array({json::parse(c.step)})}}, 2);
@@ -159,9 +238,155 @@ TEST_F(ScenarioTest, AdStepsConfigureTheSimulatedNetworkPerFormat) {
 }
 
 TEST_F(ScenarioTest, UnknownAdSettingIsRefused) {
-    const auto lines = run(json::parse(R"({"scene": "Counter", "steps": [{"ads": {"rewarded": {"fil": 1}}}]})"), 2);
+    const auto lines =
+        run(json::parse(R"({"scene": "Counter", "steps": [{"ads": {"rewarded": {"fil": 1}}}]})"), 2);
     EXPECT_EQ(with_key(lines, "log").back()["log"],
               "scenario: /steps/0: rewarded/fil: not a setting of an ad format, or the wrong kind of value");
+}
+
+/// A script on the Gadgets scene and a line it must print (a subset of that line's members).
+struct StepCase {
+    const char* name;
+    const char* steps;
+    const char* expected;
+    const char* script_extra = "";  ///< members of the script beside scene and steps
+};
+
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ScenarioStepTest : public ScenarioTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(ScenarioStepTest, PrintsTheLineThePlayerWouldSee) {
+    const StepCase& c = GetParam();
+    const std::string script =
+        std::string(R"({"scene": "Gadgets", )") + c.script_extra + R"("steps": )" + c.steps + "}";
+    const auto lines = run(json::parse(script));
+    const json expected = json::parse(c.expected);
+    const bool found =
+        std::any_of(lines.begin(), lines.end(), [&](const json& l) { return matches(l, expected); });
+    std::string all;
+    for (auto& l : lines) all += l.dump() + "\n";
+    EXPECT_TRUE(found) << "expected a line with " << expected.dump() << " in\n" << all;
+}
+
+const StepCase step_cases[] = {
+    {"AdvanceStopsWhenAFramePausesGameTime",
+     R"([{"set": "Tools", "component": "ScenarioTool", "field": "pauseAt", "value": 0.5}, {"advance": 5}])",
+     R"({"advance": 5, "stopped": "game time stopped at time scale 0", "game_time": 0.5, "real_time": 0.5})"},
+    {"StoreDumpMidRun", R"([{"store": {"Coins": 5}}, {"dump_store": true}, {"store": {"Coins": 6}}])",
+     R"({"store": {"Coins": 5}})"},
+    {"TimeScaleAndClocks", R"([{"time_scale": 0.5}, {"advance_real": 1}, {"time": true}])",
+     R"({"time": {"scale": 0.5, "game_time": 0.5, "real_time": 1, "frame": 60}})"},
+    {"MixerVolume",
+     R"([{"call": "Tools", "component": "ScenarioTool", "operation": "Quiet", "argument": {"float": -12}},
+                       {"mixer": "EngineVol"}])",
+     R"({"mixer": "EngineVol", "db": -12})"},
+    {"AnimatorStatePerLayerAndParameters",
+     R"([{"call": "Tools", "component": "ScenarioTool", "operation": "LightUp"}, {"frames": 1}, {"animator": "Rig"}])",
+     R"({"animator": "Rig", "controller": "Lamp", "layers": [{"name": "Base", "state": "Lit"},
+         {"name": "Glow", "state": "Steady"}], "parameters": {"On": true, "Level": 2}})"},
+    {"SetComponentField",
+     R"([{"set": "Logic", "component": "Probe", "field": "count", "value": 7}, {"fields": "Logic"}])",
+     R"({"fields": "Logic", "components": {"Probe": {"count": 7}}})"},
+    {"SetStatic", R"([{"set_static": "Probe", "field": "staticCounter", "value": 4}, {"statics": "Probe"}])",
+     R"({"statics": "Probe", "values": {"staticCounter": 4}})"},
+    {"AnalyticsEventWithTimes",
+     R"([{"advance": 0.5}, {"call": "Tools", "component": "ScenarioTool", "operation": "Report", "argument": {"text": "Level_3"}}])",
+     R"({"analytics": "LevelStart", "parameter": "level", "value": "Level_3", "game_time": 0.5, "real_time": 0.5})"},
+    {"OpenedAddress", R"([{"click": "Canvas/Link"}])", R"({"open_url": "https://example.com/skyramp"})"},
+    {"RunningClockMovesWithRealTime",
+     R"([{"clock": "2026-12-23T10:00:00.5Z", "running": true}, {"advance_real": 1.25}, {"time": true}])",
+     R"({"time": {"clock": "2026-12-23T10:00:01.750Z"}})"},
+    {"SetClockStaysPut", R"([{"clock": "2026-12-23T12:00:00+02:00"}, {"advance_real": 1}, {"time": true}])",
+     R"({"time": {"clock": "2026-12-23T10:00:00Z"}})"},
+    {"AdStartupLatency",
+     R"([{"call": "Tools", "component": "ScenarioTool", "operation": "StartAds"}, {"advance_real": 2}])",
+     R"({"log": "ads ready", "real_time": 1.5})", R"("ads": {"startup_latency": 1.5}, )"},
+    {"HeldKeyDrivesItsAxis",
+     R"([{"hold": "W"}, {"frames": 3}, {"call": "Tools", "component": "ScenarioTool", "operation": "ReadAxis", "argument": {"text": "Vertical"}}])",
+     R"({"log": "Vertical 1.0"})"},
+    {"ReleasedKeyLetsGo",
+     R"([{"hold": "Left", "seconds": 0.5}, {"frames": 1}, {"call": "Tools", "component": "ScenarioTool", "operation": "ReadAxis", "argument": {"text": "Horizontal"}}])",
+     R"({"log": "Horizontal 0.0", "real_time": 0.5166666666666667})"},
+    {"HeldAxis",
+     R"([{"hold_axis": "Horizontal", "value": -0.5}, {"frames": 2}, {"call": "Tools", "component": "ScenarioTool", "operation": "ReadAxis", "argument": {"text": "Horizontal"}}])",
+     R"({"log": "Horizontal -0.5"})"},
+    {"AudioSourceState",
+     R"([{"call": "Rig", "component": "AudioSource", "operation": "Play"}, {"frames": 1}, {"audio": "Rig"}])",
+     R"({"audio": "Rig", "sources": [{"clip": "coin", "playing": true, "paused": false, "muted": false, "volume": 0.5, "loop": true}]})"},
+    {"PausedAudioSource",
+     R"([{"call": "Rig", "component": "AudioSource", "operation": "Play"}, {"call": "Rig", "component": "AudioSource", "operation": "Pause"}, {"frames": 1}, {"audio": "Rig"}])",
+     R"({"audio": "Rig", "sources": [{"clip": "coin", "playing": false, "paused": true}]})"},
+    {"DestroyedObjectIsGone", R"([{"destroy": "Rig"}, {"dump": "Rig"}])",
+     R"({"dump": "Rig", "exists": false})"},
+    {"FieldsShowLayerScaleAndChildren", R"([{"fields": "Rig"}])",
+     R"({"fields": "Rig", "layer": "UI", "scale": [2, 2, 2], "children": ["Bulb", "Base"]})"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, ScenarioStepTest, ::testing::ValuesIn(step_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScenarioTest, TraceListsFiredEventsAndTheRootsOfWhatShowsOrHides) {
+    const auto lines = run(json::parse(R"({"scene": "Gadgets", "steps": [
+        {"trace": true},
+        {"click": "Canvas/Link"},
+        {"call": "Rig", "component": "GameObject", "operation": "SetActive", "argument": {"bool": false}},
+        {"trace": false},
+        {"call": "Rig", "component": "GameObject", "operation": "SetActive", "argument": {"bool": true}}]})"));
+    const auto traces = with_key(lines, "trace");
+    ASSERT_EQ(traces.size(), 3u);
+    EXPECT_TRUE(matches(traces[0], json::parse(R"({"trace": "event", "actions": [{"target": "Tools",
+        "component": "ScenarioTool", "operation": "OpenLink", "argument": "https://example.com/skyramp"}]})")));
+    EXPECT_TRUE(matches(traces[1], json::parse(R"({"trace": "event", "actions": [{"target": "Rig",
+        "component": "GameObject", "operation": "SetActive", "argument": false}]})")));
+    EXPECT_TRUE(matches(traces[2], json::parse(R"({"trace": "hidden", "object": "Rig"})")))
+        << "its children follow it and are left out";
+    EXPECT_FALSE(trace_hook) << "off once the script turned it off";
+}
+
+TEST_F(ScenarioTest, SeedMakesTheGameDrawTheSameNumbers) {
+    auto draws = [&](int seed) {
+        std::vector<std::string> out;
+        const json script = {{"scene", "Gadgets"}, {"seed", seed}, {"steps", json::parse(R"([
+            {"call": "Tools", "component": "ScenarioTool", "operation": "Draw"},
+            {"call": "Tools", "component": "ScenarioTool", "operation": "Draw"}])")}};
+        for (auto& l : with_key(run(script), "log")) out.push_back(l["log"]);
+        return out;
+    };
+    const auto first = draws(7);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(draws(7), first);
+    EXPECT_NE(draws(8), first);
+}
+
+TEST_F(ScenarioTest, DrawnListsTheScreenPassInOrderWithRectangles) {
+    render::NullRenderer screen({1600, 900});
+    std::unique_ptr<ViewSystem> view;
+    std::ostringstream out;
+    ScenarioRunner runner(options, out);
+    runner.on_new_harness([&](Harness& h) {
+        view = std::make_unique<ViewSystem>(screen);
+        h.engine().add_system(*view);
+    });
+    const auto lines =
+        run(runner, out, json::parse(R"({"scene": "Counter", "steps": [{"drawn": true}]})"), 0);
+    const auto drawn = with_key(lines, "drawn");
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_TRUE(
+        matches(drawn[0]["drawn"],
+                json::parse(R"([{"kind": "text"}, {"kind": "image", "rect": [700, 400, 200, 100]}])")))
+        << drawn[0].dump();
+}
+
+TEST_F(ScenarioTest, SceneFromTheCommandLineWinsOverTheScripts) {
+    std::ostringstream out;
+    ScenarioRunner runner(options, out);
+    runner.set_start_scene("Gadgets", true);
+    const auto lines =
+        run(runner, out, json::parse(R"({"scene": "Counter", "steps": [{"count": "ScenarioTool"}]})"), 0);
+    EXPECT_EQ(with_key(lines, "count").at(0)["objects"], 1);
 }
 
 TEST(ParseInstant, ReadsUtcAndOffsets) {
@@ -170,6 +395,12 @@ TEST(ParseInstant, ReadsUtcAndOffsets) {
     ASSERT_TRUE(utc && east);
     EXPECT_EQ(*utc, *east);
     EXPECT_FALSE(parse_instant("2026-12-23 10:00"));
+    EXPECT_FALSE(parse_instant("2026-12-23T10:00:00.Z"));
+    const auto fraction = parse_instant("2026-12-23T10:00:00.25Z");
+    ASSERT_TRUE(fraction);
+    EXPECT_EQ(*fraction - *utc, std::chrono::milliseconds(250));
+    EXPECT_EQ(format_instant(*fraction), "2026-12-23T10:00:00.250Z");
+    EXPECT_EQ(format_instant(*utc), "2026-12-23T10:00:00Z");
 }
 
 }  // namespace

@@ -1,50 +1,161 @@
 #include "tools/scenario/scenario_runner.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 #include <ostream>
 
+#include "platform/analytics.h"
+#include "platform/animator.h"
+#include "platform/audio.h"
+#include "platform/backends/headless/game_bindings.h"
+#include "platform/layers.h"
 #include "platform/reflection.h"
 #include "platform/scene_reader.h"
 #include "platform/ui_elements.h"
+#include "platform/view/view_system.h"
 
 namespace skyramp {
 
 using nlohmann::json;
-using Error = std::optional<std::string>;
 
-std::optional<WallTime> parse_instant(const std::string& text) {
-    std::tm tm{};
-    int n = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
-                    &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &n) != 6)
-        return std::nullopt;
-    const std::string rest = text.substr(static_cast<size_t>(n));
-    long offset = 0;
-    if (rest != "Z") {
-        int hh = 0, mm = 0;
-        if (rest.size() != 6 || (rest[0] != '+' && rest[0] != '-') ||
-            std::sscanf(rest.c_str() + 1, "%2d:%2d", &hh, &mm) != 2)
-            return std::nullopt;
-        offset = (rest[0] == '+' ? 1 : -1) * (hh * 3600L + mm * 60L);
+namespace {
+
+/// Object references in values a script sets are object paths, or null.
+struct PathReferences final : ReadContext {
+    explicit PathReferences(Engine& e) : engine(e) {}
+    void defer_reference(const json& ref, Assign assign) override {
+        GameObject* g = ref.is_string() ? engine.find(ref.get<std::string>()) : nullptr;
+        if (!ref.is_null() && !g)
+            error = "expected an object path or null";
+        else if (auto e = assign(g))
+            error = *e;
     }
-    tm.tm_year -= 1900;
-    tm.tm_mon -= 1;
-    const std::time_t utc = timegm(&tm);
-    return std::chrono::system_clock::from_time_t(utc - offset);
+    Engine& engine;
+    std::string error;
+};
+
+/// Runs a field's reader; its errors come without the path the reader puts in front.
+std::optional<std::string> read_value(PathReferences& ctx,
+                                      const std::function<std::optional<std::string>(ReadContext&)>& read) {
+    if (auto e = read(ctx)) return e->substr(e->find(": ") + 2);
+    if (!ctx.error.empty()) return ctx.error;
+    return {};
 }
+
+}  // namespace
+
+/// Prints the bound events that fire and the objects that show or hide. A change that only follows its
+/// parent's in the same frame is left out, so loading a scene prints its roots, not every object.
+class ScenarioRunner::Tracer final : public TraceHook {
+public:
+    explicit Tracer(ScenarioRunner& runner) : runner_(runner) { trace_hook = this; }
+    ~Tracer() override { trace_hook = nullptr; }
+
+    void event_fired(const BindableEvent& event) override {
+        if (event.actions().empty()) return;
+        runner_.report({{"trace", "event"}, {"actions", actions_json(event)}});
+    }
+    void shown_changed(const GameObject& object, bool shown) override {
+        const auto frame = runner_.harness_->engine().time().frame();
+        if (frame != frame_) changes_.clear();
+        frame_ = frame;
+        changes_[&object] = shown;
+        auto parent = object.parent() ? changes_.find(object.parent()) : changes_.end();
+        if (parent != changes_.end() && parent->second == shown) return;
+        runner_.report({{"trace", shown ? "shown" : "hidden"}, {"object", object.path()}});
+    }
+
+private:
+    ScenarioRunner& runner_;
+    std::uint64_t frame_ = 0;
+    std::map<const GameObject*, bool> changes_;
+};
+
+class ScenarioRunner::AnalyticsEcho final : public analytics::Sink {
+public:
+    explicit AnalyticsEcho(ScenarioRunner& runner) : runner_(runner) {}
+    void write(const analytics::Event& event) override {
+        json line = {{"analytics", event.name}};
+        if (event.parameter) line["parameter"] = *event.parameter;
+        if (event.value) line["value"] = *event.value;
+        runner_.report(line);
+    }
+
+private:
+    ScenarioRunner& runner_;
+};
 
 ScenarioRunner::ScenarioRunner(HarnessOptions options, std::ostream& out)
     : options_(std::move(options)), out_(out) {}
 
-ScenarioRunner::~ScenarioRunner() = default;
+ScenarioRunner::~ScenarioRunner() {
+    tracer_.reset();
+    analytics_handle_.reset();
+}
+
+const std::map<std::string, ScenarioRunner::Step, std::less<>>& ScenarioRunner::steps() {
+    static const std::map<std::string, Step, std::less<>> table = {
+        {"advance", &ScenarioRunner::advance},
+        {"advance_real", &ScenarioRunner::advance_real},
+        {"frames", &ScenarioRunner::frames},
+        {"frame_step", &ScenarioRunner::frame_step},
+        {"time_scale", &ScenarioRunner::time_scale},
+        {"time", &ScenarioRunner::read_time},
+        {"clock", &ScenarioRunner::clock},
+        {"clock_advance", &ScenarioRunner::clock_advance},
+        {"click", &ScenarioRunner::click},
+        {"key", &ScenarioRunner::key},
+        {"hold", &ScenarioRunner::hold},
+        {"release", &ScenarioRunner::release},
+        {"hold_axis", &ScenarioRunner::hold_axis},
+        {"release_axis", &ScenarioRunner::release_axis},
+        {"pointer", &ScenarioRunner::pointer},
+        {"store", &ScenarioRunner::store},
+        {"call", &ScenarioRunner::call},
+        {"set", &ScenarioRunner::set_field},
+        {"set_static", &ScenarioRunner::set_static},
+        {"destroy", &ScenarioRunner::destroy},
+        {"load", &ScenarioRunner::load},
+        {"restart", &ScenarioRunner::restart},
+        {"seed", &ScenarioRunner::seed},
+        {"reachability", &ScenarioRunner::reachability},
+        {"device", &ScenarioRunner::device},
+        {"ads", &ScenarioRunner::ads},
+        {"ad_close", &ScenarioRunner::ad_close},
+        {"dump", &ScenarioRunner::dump},
+        {"dump_store", &ScenarioRunner::dump_store},
+        {"fields", &ScenarioRunner::fields},
+        {"statics", &ScenarioRunner::statics},
+        {"count", &ScenarioRunner::count},
+        {"mixer", &ScenarioRunner::mixer},
+        {"animator", &ScenarioRunner::animator},
+        {"audio", &ScenarioRunner::audio},
+        {"trace", &ScenarioRunner::trace},
+        {"drawn", &ScenarioRunner::drawn},
+    };
+    return table;
+}
+
+// ---- running -------------------------------------------------------------------------------------------
 
 void ScenarioRunner::emit(const json& line) {
     out_ << line.dump() << "\n";
 }
 
+void ScenarioRunner::report(const json& line) {
+    std::lock_guard lock(out_mutex_);
+    flush_log();
+    emit(with_times(line));
+}
+
+json ScenarioRunner::with_times(json line) {
+    const Time& t = harness_->engine().time();
+    line["game_time"] = t.game_time();
+    line["real_time"] = t.real_time();
+    return line;
+}
+
 void ScenarioRunner::flush_log() {
+    std::lock_guard lock(out_mutex_);
     if (!harness_) return;
     const auto& lines = harness_->log().lines;
     for (; log_printed_ < lines.size(); ++log_printed_) {
@@ -58,10 +169,38 @@ void ScenarioRunner::flush_log() {
 
 void ScenarioRunner::start_harness() {
     flush_log();
+    tracer_.reset();
+    analytics_handle_.reset();
+    drawn_view_ = nullptr;
     harness_.reset();
     harness_ = std::make_unique<Harness>(options_);
     log_printed_ = 0;
+    Engine& engine = harness_->engine();
+    bind_game_axes(engine.input());
+    engine.device().open_url = [this](const std::string& url) { report({{"open_url", url}}); };
+    analytics_handle_ = analytics::attach(std::make_shared<AnalyticsEcho>(*this));
     for (auto& hook : hooks_) hook(*harness_);
+}
+
+json ScenarioRunner::store_json() {
+    json store = json::object();
+    for (auto& [key, value] : harness_->engine().store().entries())
+        std::visit([&](const auto& v) { store[key] = v; }, value);
+    return store;
+}
+
+ScenarioRunner::Error ScenarioRunner::prepare(const json& script) {
+    // Seed, store and ad settings apply before the scene loads: its objects draw, read and initialise then.
+    if (script.contains("seed"))
+        if (auto e = seed(script)) return "/seed: " + *e;
+    if (script.contains("store"))
+        if (auto e = store(script)) return "/store: " + *e;
+    if (script.contains("ads"))
+        if (auto e = ads(script)) return "/ads: " + *e;
+    const bool named = script.contains("scene") && !start_scene_wins_;
+    const std::string scene = named ? script["scene"].get<std::string>() : start_scene_;
+    if (!harness_->load(scene)) return "/scene: the scene did not load";
+    return {};
 }
 
 int ScenarioRunner::run(const json& script) {
@@ -71,11 +210,10 @@ int ScenarioRunner::run(const json& script) {
         flush_log();
         return 2;
     };
-    if (!script.is_object() || !script.contains("scene") || !script["scene"].is_string())
+    const bool named = script.is_object() && script.contains("scene") && script["scene"].is_string();
+    if (!script.is_object() || (!named && (script.contains("scene") || start_scene_.empty())))
         return fail("a script is {\"scene\": NAME, \"store\": {...}, \"steps\": [...]}");
-    if (script.contains("store"))
-        if (auto e = seed_store(script["store"])) return fail("/store: " + *e);
-    if (!harness_->load(script["scene"].get<std::string>())) return fail("/scene: the scene did not load");
+    if (auto e = prepare(script)) return fail(*e);
     flush_log();
     const json steps = script.value("steps", json::array());
     if (!steps.is_array()) return fail("/steps: expected an array");
@@ -83,14 +221,168 @@ int ScenarioRunner::run(const json& script) {
         if (auto e = run_step(steps[i])) return fail("/steps/" + std::to_string(i) + ": " + *e);
         flush_log();
     }
-    json store = json::object();
-    for (auto& [key, value] : harness_->engine().store().entries())
-        std::visit([&](const auto& v) { store[key] = v; }, value);
-    emit({{"store", store}});
+    emit({{"store", store_json()}});
     return 0;
 }
 
-Error ScenarioRunner::seed_store(const json& values) {
+ScenarioRunner::Error ScenarioRunner::run_step(const json& step) {
+    if (!step.is_object() || step.empty()) return "expected a step object";
+    // A step is named by the one member that is a step kind; the others are its parameters.
+    std::string kind;
+    for (auto& [key, value] : step.items()) {
+        if (!steps().contains(key) && !handlers_.contains(key)) continue;
+        if (!kind.empty()) return "one step per object: \"" + kind + "\" and \"" + key + "\"";
+        kind = key;
+    }
+    if (kind.empty()) return "unknown step \"" + step.begin().key() + "\"";
+    if (auto it = steps().find(kind); it != steps().end()) return (this->*it->second)(step);
+    return handlers_.at(kind)(step, *harness_);
+}
+
+GameObject* ScenarioRunner::object_at(const json& path, Error& error) {
+    if (!path.is_string()) {
+        error = "expected an object path";
+        return nullptr;
+    }
+    GameObject* g = harness_->find(path.get<std::string>());
+    if (!g) error = "no object at " + path.get<std::string>();
+    return g;
+}
+
+// ---- time ----------------------------------------------------------------------------------------------
+
+ScenarioRunner::Error ScenarioRunner::advance(const json& step) {
+    const json& v = step["advance"];
+    if (!v.is_number()) return "expected seconds of game time";
+    if (harness_->engine().time().time_scale() <= 0)
+        return "game time is paused (time scale 0); use advance_real";
+    if (!harness_->advance_game(v.get<double>()))
+        report({{"advance", v}, {"stopped", "game time stopped at time scale 0"}});
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::advance_real(const json& step) {
+    if (!step["advance_real"].is_number()) return "expected seconds of real time";
+    harness_->advance_real(step["advance_real"].get<double>());
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::frames(const json& step) {
+    if (!step["frames"].is_number_integer()) return "expected a frame count";
+    harness_->frames(step["frames"].get<int>());
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::frame_step(const json& step) {
+    const json& v = step["frame_step"];
+    if (!v.is_number() || v.get<double>() <= 0) return "expected seconds per frame";
+    harness_->set_frame_seconds(v.get<double>());
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::time_scale(const json& step) {
+    if (!step["time_scale"].is_number()) return "expected a time scale";
+    harness_->engine().time().set_time_scale(step["time_scale"].get<double>());
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::read_time(const json&) {
+    Engine& engine = harness_->engine();
+    emit({{"time",
+           {{"scale", engine.time().time_scale()},
+            {"game_time", engine.time().game_time()},
+            {"real_time", engine.time().real_time()},
+            {"frame", engine.time().frame()},
+            {"clock", format_instant(engine.device().clock.now())}}}});
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::clock(const json& step) {
+    const json& v = step["clock"];
+    auto t = v.is_string() ? parse_instant(v.get<std::string>()) : std::nullopt;
+    if (!t) return "expected an instant like \"2026-12-23T10:00:00Z\"";
+    if (step.contains("running") && !step["running"].is_boolean()) return "running: expected true or false";
+    harness_->engine().device().clock.set(*t, step.value("running", false));
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::clock_advance(const json& step) {
+    if (!step["clock_advance"].is_number()) return "expected seconds";
+    harness_->engine().device().clock.advance(
+        std::chrono::duration<double>(step["clock_advance"].get<double>()));
+    return {};
+}
+
+// ---- input ---------------------------------------------------------------------------------------------
+
+ScenarioRunner::Error ScenarioRunner::click(const json& step) {
+    const json& v = step["click"];
+    if (!v.is_string()) return "expected an object path";
+    if (!harness_->click(v.get<std::string>())) log::error("scenario: cannot click " + v.get<std::string>());
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::key(const json& step) {
+    if (!step["key"].is_string()) return "expected a key name";
+    harness_->press_key(step["key"].get<std::string>());
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::hold(const json& step) {
+    const json& v = step["hold"];
+    if (!v.is_string()) return "expected a key name";
+    if (step.contains("seconds") && !step["seconds"].is_number()) return "seconds: expected real seconds";
+    Input& input = harness_->engine().input();
+    input.key_down(v.get<std::string>());
+    if (!step.contains("seconds")) return {};
+    harness_->advance_real(step["seconds"].get<double>());
+    input.key_up(v.get<std::string>());
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::release(const json& step) {
+    if (!step["release"].is_string()) return "expected a key name";
+    harness_->engine().input().key_up(step["release"].get<std::string>());
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::hold_axis(const json& step) {
+    const json& v = step["hold_axis"];
+    if (!v.is_string() || !step.contains("value") || !step["value"].is_number())
+        return "expected {\"hold_axis\": name, \"value\": -1..1}";
+    if (step.contains("seconds") && !step["seconds"].is_number()) return "seconds: expected real seconds";
+    Input& input = harness_->engine().input();
+    input.set_axis_source(v.get<std::string>(), "script", step["value"].get<float>());
+    if (!step.contains("seconds")) return {};
+    harness_->advance_real(step["seconds"].get<double>());
+    input.set_axis_source(v.get<std::string>(), "script", 0);
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::release_axis(const json& step) {
+    if (!step["release_axis"].is_string()) return "expected an axis name";
+    harness_->engine().input().set_axis_source(step["release_axis"].get<std::string>(), "script", 0);
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::pointer(const json& step) {
+    static const std::map<std::string, PointerPhase> phases = {
+        {"press", PointerPhase::press}, {"drag", PointerPhase::drag}, {"release", PointerPhase::release}};
+    auto it = step["pointer"].is_string() ? phases.find(step["pointer"].get<std::string>()) : phases.end();
+    if (it == phases.end()) return "expected \"press\", \"drag\" or \"release\"";
+    if (!step.contains("at") || !step["at"].is_array() || step["at"].size() != 2 ||
+        !step["at"][0].is_number() || !step["at"][1].is_number())
+        return "expected \"at\": [x, y] in screen pixels";
+    const Vec2 at{step["at"][0].get<float>(), step["at"][1].get<float>()};
+    harness_->pointer(step.value("id", 0), it->second, at);
+    harness_->frame();
+    return {};
+}
+
+// ---- the world -----------------------------------------------------------------------------------------
+
+ScenarioRunner::Error ScenarioRunner::store(const json& step) {
+    const json& values = step["store"];
     if (!values.is_object()) return "expected {key: integer or text}";
     SaveStore& store = harness_->engine().store();
     for (auto& [key, value] : values.items()) {
@@ -104,159 +396,14 @@ Error ScenarioRunner::seed_store(const json& values) {
     return {};
 }
 
-Error ScenarioRunner::run_step(const json& step) {
-    if (!step.is_object() || step.empty()) return "expected a step object";
-    Harness& h = *harness_;
-    Engine& engine = h.engine();
-    // A step is named by the one member that is a step kind; the others are its parameters.
-    static const char* const kinds[] = {"advance",       "advance_real", "frames", "frame_step", "time_scale",
-                                        "click",         "key",          "store",  "call",       "clock",
-                                        "clock_advance", "dump",         "fields", "statics",    "count",
-                                        "pointer",       "reachability", "device", "load",       "restart",
-                                        "ads",           "ad_close"};
-    std::string kind;
-    for (auto& [key, value] : step.items()) {
-        const bool known =
-            std::find(std::begin(kinds), std::end(kinds), key) != std::end(kinds) || handlers_.contains(key);
-        if (!known) continue;
-        if (!kind.empty()) return "one step per object: \"" + kind + "\" and \"" + key + "\"";
-        kind = key;
-    }
-    if (kind.empty()) return "unknown step \"" + step.begin().key() + "\"";
-    const json& v = step[kind];
-    auto number = [&](double& into) -> bool {
-        if (!v.is_number()) return false;
-        into = v.get<double>();
-        return true;
-    };
-    double seconds = 0;
-    if (kind == "advance") {
-        if (!number(seconds)) return "expected seconds of game time";
-        if (!h.advance_game(seconds)) return "game time is paused (time scale 0); use advance_real";
-    } else if (kind == "advance_real") {
-        if (!number(seconds)) return "expected seconds of real time";
-        h.advance_real(seconds);
-    } else if (kind == "frames") {
-        if (!v.is_number_integer()) return "expected a frame count";
-        h.frames(v.get<int>());
-    } else if (kind == "frame_step") {
-        if (!number(seconds) || seconds <= 0) return "expected seconds per frame";
-        h.set_frame_seconds(seconds);
-    } else if (kind == "time_scale") {
-        if (!number(seconds)) return "expected a time scale";
-        engine.time().set_time_scale(seconds);
-    } else if (kind == "click") {
-        if (!v.is_string()) return "expected an object path";
-        if (!h.click(v.get<std::string>())) log::error("scenario: cannot click " + v.get<std::string>());
-    } else if (kind == "key") {
-        if (!v.is_string()) return "expected a key name";
-        h.press_key(v.get<std::string>());
-    } else if (kind == "store") {
-        return seed_store(v);
-    } else if (kind == "call") {
-        return call(step);
-    } else if (kind == "clock" || kind == "clock_advance") {
-        return set_clock(step);
-    } else if (kind == "dump") {
-        return dump(v);
-    } else if (kind == "fields") {
-        if (!v.is_string()) return "expected an object path";
-        return dump_fields(v.get<std::string>());
-    } else if (kind == "statics") {
-        if (!v.is_string()) return "expected a component type";
-        return dump_statics(v.get<std::string>());
-    } else if (kind == "count") {
-        if (!v.is_string()) return "expected a component type";
-        size_t n = 0;
-        for (Scene* s : {&engine.scenes().persistent(), &engine.scenes().active()}) {
-            std::function<void(const GameObject&)> walk = [&](const GameObject& g) {
-                n += g.get_component(v.get<std::string>()) != nullptr;
-                for (auto& c : g.children()) walk(*c);
-            };
-            for (auto& r : s->roots()) walk(*r);
-        }
-        emit({{"count", v}, {"objects", n}});
-    } else if (kind == "pointer") {
-        return pointer(step);
-    } else if (kind == "reachability") {
-        static const std::map<std::string, Reachability> names = {{"offline", Reachability::not_reachable},
-                                                                  {"carrier", Reachability::via_carrier},
-                                                                  {"wifi", Reachability::via_local_area}};
-        auto it = v.is_string() ? names.find(v.get<std::string>()) : names.end();
-        if (it == names.end()) return "expected \"offline\", \"carrier\" or \"wifi\"";
-        engine.device().reachability = it->second;
-    } else if (kind == "device") {
-        return set_device(step);
-    } else if (kind == "load") {
-        if (!v.is_string()) return "expected a scene name";
-        engine.scenes().load(v.get<std::string>());
-        h.frame();
-    } else if (kind == "restart") {
-        if (options_.data_dir.empty()) return "restart needs a data folder (--data-dir)";
-        const std::string scene = engine.scenes().active_name();
-        start_harness();
-        if (!harness_->load(v.is_string() ? v.get<std::string>() : scene)) return "the scene did not load";
-    } else if (kind == "ads") {
-        return configure_ads(v);
-    } else if (kind == "ad_close") {
-        if (!h.ads().press_close()) log::error("scenario: no full-screen ad with a close control on screen");
-        h.frame();
-    } else if (auto it = handlers_.find(kind); it != handlers_.end()) {
-        return it->second(step, h);
-    } else {
-        return "unknown step \"" + kind + "\"";
-    }
-    return {};
-}
-
-Error ScenarioRunner::dump(const json& paths) {
-    const json list = paths.is_string() ? json::array({paths}) : paths;
-    if (!list.is_array()) return "expected a path or a list of paths";
-    for (auto& p : list) {
-        if (!p.is_string()) return "expected a path";
-        const std::string path = p.get<std::string>();
-        GameObject* g = harness_->find(path);
-        json line = {{"dump", path}, {"exists", g != nullptr}};
-        if (g) {
-            line["shown"] = g->shown();
-            if (auto* t = g->get_component<Text>()) line["text"] = t->text;
-            if (g->get_component<Button>()) line["clickable"] = harness_->clickable(path);
-        }
-        emit(line);
-    }
-    return {};
-}
-
-Error ScenarioRunner::dump_fields(const std::string& path) {
-    GameObject* g = harness_->find(path);
-    if (!g) return "no object at " + path;
-    const Vec3 p = g->transform().position();
-    const Vec3 e = g->transform().euler();
-    emit({{"fields", path},
-          {"active", g->active_self()},
-          {"shown", g->shown()},
-          {"position", {p.x, p.y, p.z}},
-          {"rotation", {e.x, e.y, e.z}},
-          {"components", skyramp::dump_fields(*g)}});
-    return {};
-}
-
-Error ScenarioRunner::dump_statics(const std::string& type) {
-    const TypeInfo* info = ComponentRegistry::global().find(type);
-    if (!info) return "unknown component type \"" + type + "\"";
-    json values = json::object();
-    for (auto& s : info->statics) values[s.name] = s.dump();
-    emit({{"statics", type}, {"values", values}});
-    return {};
-}
-
-Error ScenarioRunner::call(const json& step) {
+ScenarioRunner::Error ScenarioRunner::call(const json& step) {
     // {"call": "path", "component": "Type", "operation": "Name", "argument": {"int": 3}} through a binding,
     // so the same checks apply as in scene data.
     if (!step["call"].is_string() || !step.contains("component") || !step.contains("operation"))
         return "expected {\"call\": path, \"component\": type, \"operation\": name, \"argument\": {...}}";
-    GameObject* g = harness_->find(step["call"].get<std::string>());
-    if (!g) return "no object at " + step["call"].get<std::string>();
+    Error error;
+    GameObject* g = object_at(step["call"], error);
+    if (!g) return error;
     json action = {{"target", 1}, {"component", step["component"]}, {"operation", step["operation"]}};
     if (step.contains("argument")) action["argument"] = step["argument"];
     // Read the action as scene data would be read, with id 1 standing for the target.
@@ -277,78 +424,85 @@ Error ScenarioRunner::call(const json& step) {
     return {};
 }
 
-Error ScenarioRunner::pointer(const json& step) {
-    static const std::map<std::string, PointerPhase> phases = {
-        {"press", PointerPhase::press}, {"drag", PointerPhase::drag}, {"release", PointerPhase::release}};
-    auto it = step["pointer"].is_string() ? phases.find(step["pointer"].get<std::string>()) : phases.end();
-    if (it == phases.end()) return "expected \"press\", \"drag\" or \"release\"";
-    if (!step.contains("at") || !step["at"].is_array() || step["at"].size() != 2 ||
-        !step["at"][0].is_number() || !step["at"][1].is_number())
-        return "expected \"at\": [x, y] in screen pixels";
-    const Vec2 at{step["at"][0].get<float>(), step["at"][1].get<float>()};
-    harness_->pointer(step.value("id", 0), it->second, at);
+ScenarioRunner::Error ScenarioRunner::set_field(const json& step) {
+    if (!step.contains("component") || !step["component"].is_string() || !step.contains("field") ||
+        !step["field"].is_string() || !step.contains("value"))
+        return "expected {\"set\": path, \"component\": type, \"field\": name, \"value\": ...}";
+    Error error;
+    GameObject* g = object_at(step["set"], error);
+    if (!g) return error;
+    const std::string type = step["component"].get<std::string>(), name = step["field"].get<std::string>();
+    Component* c = g->get_component(type);
+    if (!c) return "no " + type + " on " + step["set"].get<std::string>();
+    const FieldInfo* field = ComponentRegistry::global().find(type)->field(name);
+    if (!field) return "no field \"" + name + "\" in " + type;
+    PathReferences ctx(harness_->engine());
+    ctx.path = type + "." + name;
+    return read_value(ctx, [&](ReadContext& r) { return field->read(*c, step["value"], r); });
+}
+
+ScenarioRunner::Error ScenarioRunner::set_static(const json& step) {
+    if (!step["set_static"].is_string() || !step.contains("field") || !step["field"].is_string() ||
+        !step.contains("value"))
+        return "expected {\"set_static\": type, \"field\": name, \"value\": ...}";
+    const std::string type = step["set_static"].get<std::string>(), name = step["field"].get<std::string>();
+    const TypeInfo* info = ComponentRegistry::global().find(type);
+    if (!info) return "unknown component type \"" + type + "\"";
+    auto it =
+        std::find_if(info->statics.begin(), info->statics.end(), [&](auto& s) { return s.name == name; });
+    if (it == info->statics.end()) return "no static \"" + name + "\" in " + type;
+    PathReferences ctx(harness_->engine());
+    ctx.path = type + "." + name;
+    return read_value(ctx, [&](ReadContext& r) { return it->read(step["value"], r); });
+}
+
+ScenarioRunner::Error ScenarioRunner::destroy(const json& step) {
+    Error error;
+    GameObject* g = object_at(step["destroy"], error);
+    if (!g) return error;
+    harness_->engine().destroy(*g);
     harness_->frame();
     return {};
 }
 
-Error ScenarioRunner::set_clock(const json& step) {
-    WallClock& clock = harness_->engine().device().clock;
-    if (step.contains("clock")) {
-        auto t = step["clock"].is_string() ? parse_instant(step["clock"].get<std::string>()) : std::nullopt;
-        if (!t) return "expected an instant like \"2026-12-23T10:00:00Z\"";
-        clock.set(*t);
-        return {};
-    }
-    if (!step["clock_advance"].is_number()) return "expected seconds";
-    clock.advance(std::chrono::duration<double>(step["clock_advance"].get<double>()));
+ScenarioRunner::Error ScenarioRunner::load(const json& step) {
+    if (!step["load"].is_string()) return "expected a scene name";
+    harness_->engine().scenes().load(step["load"].get<std::string>());
+    harness_->frame();
     return {};
 }
 
-Error ScenarioRunner::configure_ads(const json& v) {
-    static const std::map<std::string, ad_sdk::AdFormat> formats = {
-        {"banner", ad_sdk::AdFormat::banner},
-        {"interstitial", ad_sdk::AdFormat::interstitial},
-        {"rewarded", ad_sdk::AdFormat::rewarded},
-        {"rewarded_interstitial", ad_sdk::AdFormat::rewarded_interstitial}};
-    if (!v.is_object())
-        return "expected {format: {fill, latency, load_error, show_fails, countdown, close_after}}";
-    auto& ads = harness_->ads();
-    for (auto& [name, settings] : v.items()) {
-        if (name == "seed") {
-            if (!settings.is_number_integer()) return "seed: expected an integer";
-            ads.set_seed(settings.get<std::uint64_t>());
-            continue;
-        }
-        auto it = formats.find(name);
-        if (it == formats.end()) return "unknown ad format \"" + name + "\"";
-        if (!settings.is_object()) return name + ": expected an object";
-        ad_sdk::FormatConfig c = ads.config(it->second);
-        for (auto& [key, value] : settings.items()) {
-            const bool number = value.is_number();
-            if (key == "fill" && number)
-                c.fill_rate = value.get<double>();
-            else if (key == "latency" && number)
-                c.load_latency = value.get<double>();
-            else if (key == "countdown" && number)
-                c.reward_countdown = value.get<double>();
-            else if (key == "close_after" && number)
-                c.auto_close_after = value.get<double>();
-            else if (key == "show_fails" && value.is_boolean())
-                c.fail_show = value.get<bool>();
-            else if (key == "load_error" && value.is_null())
-                c.forced_load_error.reset();
-            else if (key == "load_error" && value.is_array() && value.size() == 2 &&
-                     value[0].is_number_integer() && value[1].is_string())
-                c.forced_load_error = ad_sdk::LoadAdError{{value[0].get<int>(), value[1].get<std::string>()}};
-            else
-                return name + "/" + key + ": not a setting of an ad format, or the wrong kind of value";
-        }
-        ads.configure(it->second, c);
-    }
+ScenarioRunner::Error ScenarioRunner::restart(const json& step) {
+    if (options_.data_dir.empty()) return "restart needs a data folder (--data-dir)";
+    const json& v = step["restart"];
+    const std::string scene =
+        v.is_string() ? v.get<std::string>() : harness_->engine().scenes().active_name();
+    start_harness();
+    if (!harness_->load(scene)) return "the scene did not load";
     return {};
 }
 
-Error ScenarioRunner::set_device(const json& step) {
+ScenarioRunner::Error ScenarioRunner::seed(const json& step) {
+    if (!step["seed"].is_number_integer() || step["seed"].get<std::int64_t>() < 0)
+        return "expected a whole number";
+    harness_->engine().random().seed(step["seed"].get<std::uint64_t>());
+    return {};
+}
+
+// ---- the device and the ads ----------------------------------------------------------------------------
+
+ScenarioRunner::Error ScenarioRunner::reachability(const json& step) {
+    static const std::map<std::string, Reachability> names = {{"offline", Reachability::not_reachable},
+                                                              {"carrier", Reachability::via_carrier},
+                                                              {"wifi", Reachability::via_local_area}};
+    const json& v = step["reachability"];
+    auto it = v.is_string() ? names.find(v.get<std::string>()) : names.end();
+    if (it == names.end()) return "expected \"offline\", \"carrier\" or \"wifi\"";
+    harness_->engine().device().reachability = it->second;
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::device(const json& step) {
     const json& d = step["device"];
     if (!d.is_object()) return "expected {\"memory_mb\": N, \"screen\": [w, h]}";
     Device& device = harness_->engine().device();
@@ -363,6 +517,199 @@ Error ScenarioRunner::set_device(const json& step) {
         device.screen_width = s[0].get<int>();
         device.screen_height = s[1].get<int>();
     }
+    return {};
+}
+
+namespace {
+
+std::optional<std::string> configure_format(const std::string& name, const json& settings,
+                                            ad_sdk::FormatConfig& c) {
+    if (!settings.is_object()) return name + ": expected an object";
+    for (auto& [key, value] : settings.items()) {
+        const bool number = value.is_number();
+        if (key == "fill" && number)
+            c.fill_rate = value.get<double>();
+        else if (key == "latency" && number)
+            c.load_latency = value.get<double>();
+        else if (key == "countdown" && number)
+            c.reward_countdown = value.get<double>();
+        else if (key == "close_after" && number)
+            c.auto_close_after = value.get<double>();
+        else if (key == "show_fails" && value.is_boolean())
+            c.fail_show = value.get<bool>();
+        else if (key == "load_error" && value.is_null())
+            c.forced_load_error.reset();
+        else if (key == "load_error" && value.is_array() && value.size() == 2 &&
+                 value[0].is_number_integer() && value[1].is_string())
+            c.forced_load_error = ad_sdk::LoadAdError{{value[0].get<int>(), value[1].get<std::string>()}};
+        else
+            return name + "/" + key + ": not a setting of an ad format, or the wrong kind of value";
+    }
+    return {};
+}
+
+}  // namespace
+
+ScenarioRunner::Error ScenarioRunner::ads(const json& step) {
+    static const std::map<std::string, ad_sdk::AdFormat> formats = {
+        {"banner", ad_sdk::AdFormat::banner},
+        {"interstitial", ad_sdk::AdFormat::interstitial},
+        {"rewarded", ad_sdk::AdFormat::rewarded},
+        {"rewarded_interstitial", ad_sdk::AdFormat::rewarded_interstitial}};
+    const json& v = step["ads"];
+    if (!v.is_object())
+        return "expected {format: {fill, latency, load_error, show_fails, countdown, close_after}}";
+    auto& ads = harness_->ads();
+    for (auto& [name, settings] : v.items()) {
+        if (name == "seed" || name == "startup_latency") {
+            if (name == "seed" && (!settings.is_number_integer() || settings.get<std::int64_t>() < 0))
+                return "seed: expected a whole number";
+            if (name == "startup_latency" && !settings.is_number())
+                return "startup_latency: expected seconds";
+            name == "seed" ? ads.set_seed(settings.get<std::uint64_t>())
+                           : ads.set_initialization_latency(settings.get<double>());
+            continue;
+        }
+        auto it = formats.find(name);
+        if (it == formats.end()) return "unknown ad format \"" + name + "\"";
+        ad_sdk::FormatConfig c = ads.config(it->second);
+        if (auto e = configure_format(name, settings, c)) return e;
+        ads.configure(it->second, c);
+    }
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::ad_close(const json&) {
+    if (!harness_->ads().press_close())
+        log::error("scenario: no full-screen ad with a close control on screen");
+    harness_->frame();
+    return {};
+}
+
+// ---- reads ---------------------------------------------------------------------------------------------
+
+ScenarioRunner::Error ScenarioRunner::dump(const json& step) {
+    const json& paths = step["dump"];
+    const json list = paths.is_string() ? json::array({paths}) : paths;
+    if (!list.is_array()) return "expected a path or a list of paths";
+    for (auto& p : list) {
+        if (!p.is_string()) return "expected a path";
+        const std::string path = p.get<std::string>();
+        GameObject* g = harness_->find(path);
+        json line = {{"dump", path}, {"exists", g != nullptr}};
+        if (g) {
+            line["shown"] = g->shown();
+            if (auto* t = g->get_component<Text>()) line["text"] = t->text;
+            if (g->get_component<Button>()) line["clickable"] = harness_->clickable(path);
+        }
+        emit(line);
+    }
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::dump_store(const json&) {
+    emit({{"store", store_json()}});
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::fields(const json& step) {
+    Error error;
+    GameObject* g = object_at(step["fields"], error);
+    if (!g) return error;
+    const Transform& t = g->transform();
+    const Vec3 p = t.position(), e = t.euler(), s = t.local_scale;
+    json children = json::array();
+    for (auto& c : g->children()) children.push_back(c->name);
+    emit({{"fields", step["fields"]},
+          {"active", g->active_self()},
+          {"shown", g->shown()},
+          {"tag", g->tag},
+          {"layer", Layers::global().name(g->layer)},
+          {"position", {p.x, p.y, p.z}},
+          {"rotation", {e.x, e.y, e.z}},
+          {"scale", {s.x, s.y, s.z}},
+          {"children", children},
+          {"components", dump_fields(*g)}});
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::statics(const json& step) {
+    if (!step["statics"].is_string()) return "expected a component type";
+    const TypeInfo* info = ComponentRegistry::global().find(step["statics"].get<std::string>());
+    if (!info) return "unknown component type \"" + step["statics"].get<std::string>() + "\"";
+    json values = json::object();
+    for (auto& s : info->statics) values[s.name] = s.dump();
+    emit({{"statics", step["statics"]}, {"values", values}});
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::count(const json& step) {
+    const json& v = step["count"];
+    if (!v.is_string()) return "expected a component type";
+    size_t n = 0;
+    std::function<void(const GameObject&)> walk = [&](const GameObject& g) {
+        n += g.get_component(v.get<std::string>()) != nullptr;
+        for (auto& c : g.children()) walk(*c);
+    };
+    SceneManager& scenes = harness_->engine().scenes();
+    for (Scene* s : {&scenes.persistent(), &scenes.active()})
+        for (auto& r : s->roots()) walk(*r);
+    emit({{"count", v}, {"objects", n}});
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::mixer(const json& step) {
+    const json& v = step["mixer"];
+    if (!v.is_string()) return "expected an exposed mixer volume (\"EngineVol\")";
+    const auto db = harness_->engine().audio().mixer().get_float(v.get<std::string>());
+    if (!db) return "no mixer volume \"" + v.get<std::string>() + "\"";
+    emit({{"mixer", v}, {"db", *db}});
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::animator(const json& step) {
+    Error error;
+    GameObject* g = object_at(step["animator"], error);
+    if (!g) return error;
+    auto* a = g->get_component<Animator>();
+    if (!a) return "no Animator on " + step["animator"].get<std::string>();
+    json line = animator_json(*a);
+    line["animator"] = step["animator"];
+    emit(line);
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::audio(const json& step) {
+    Error error;
+    GameObject* g = object_at(step["audio"], error);
+    if (!g) return error;
+    emit({{"audio", step["audio"]}, {"sources", audio_sources_json(*g)}});
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::trace(const json& step) {
+    if (!step["trace"].is_boolean()) return "expected true or false";
+    if (step["trace"].get<bool>() && !tracer_)
+        tracer_ = std::make_unique<Tracer>(*this);
+    else if (!step["trace"].get<bool>())
+        tracer_.reset();
+    return {};
+}
+
+ScenarioRunner::Error ScenarioRunner::drawn(const json&) {
+    auto* view = harness_->engine().find_system<ViewSystem>();
+    if (!view) return "the drawing list needs a window (--window)";
+    if (view != drawn_view_) {
+        // Added last, so it sees what every other overlay (the ads) put on screen.
+        view->add_overlay([this](Engine&, render::RenderFrame& frame) {
+            if (drawn_) *drawn_ = ui_commands_json(frame.ui);
+        });
+        drawn_view_ = view;
+    }
+    drawn_ = json::array();
+    harness_->frame();
+    emit({{"drawn", *drawn_}});
+    drawn_.reset();
     return {};
 }
 

@@ -44,7 +44,8 @@ Harness::Harness(HarnessOptions options)
         std::error_code ec;
         std::filesystem::create_directories(options_.data_dir, ec);
         file_handle_ = log::attach(std::make_shared<FileSink>(options_.data_dir + "/skyramp.log"));
-        analytics_handle_ = analytics::attach(std::make_shared<analytics::FileSink>(options_.data_dir + "/analytics.jsonl"));
+        analytics_handle_ =
+            analytics::attach(std::make_shared<analytics::FileSink>(options_.data_dir + "/analytics.jsonl"));
         store = open_sqlite_store(options_.data_dir + "/save.db");
     }
     engine_ = std::make_unique<Engine>(std::move(store));
@@ -77,6 +78,7 @@ void Harness::frame() {
 void Harness::frame(double real_seconds) {
     ad_clock_->advance(real_seconds);
     ads_->wait_idle();
+    engine_->device().clock.follow(std::chrono::duration<double>(real_seconds));
     engine_->frame(real_seconds);
 }
 
@@ -87,7 +89,11 @@ void Harness::frames(int count) {
 bool Harness::advance_game(double seconds) {
     if (engine_->time().time_scale() <= 0) return seconds <= 0;
     const double until = engine_->time().game_time() + seconds - 1e-9;
-    while (engine_->time().game_time() < until) frame();
+    while (engine_->time().game_time() < until) {
+        // A pause in the middle (a menu that sets the scale to 0) would never let the time come.
+        if (engine_->time().time_scale() <= 0) return false;
+        frame();
+    }
     return true;
 }
 

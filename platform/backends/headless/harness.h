@@ -57,7 +57,8 @@ public:
     /// One frame that took `real_seconds` (the windowed game measures its frames).
     void frame(double real_seconds);
     void frames(int count);
-    /// Runs frames until `seconds` of game time have passed; false (and nothing run) at time scale 0.
+    /// Runs frames until `seconds` of game time have passed; false at time scale 0, before any frame or
+    /// as soon as a frame set it.
     bool advance_game(double seconds);
     void advance_real(double seconds);
 

@@ -32,6 +32,38 @@ float polygon_distance(const Polygon& polygon, glm::vec2 p) {
     return d;
 }
 
+float segment_distance(glm::vec2 a, glm::vec2 b, glm::vec2 p) {
+    const glm::vec2 ab = b - a;
+    const float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+    return glm::length(p - (a + t * ab));
+}
+
+// Exact signed distance to any simple polygon: the nearest edge, negative inside by the even-odd rule.
+float any_polygon_distance(const Polygon& polygon, glm::vec2 p) {
+    float d = 1e9f;
+    bool inside = false;
+    for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const glm::vec2 a = polygon[i], b = polygon[j];
+        d = std::min(d, segment_distance(a, b, p));
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x))
+            inside = !inside;
+    }
+    return inside ? -d : d;
+}
+
+// A five-pointed star, one point up, its outline's box centred in the unit square.
+Polygon star_outline() {
+    constexpr float inner = 0.45f;  // inner corners' radius over the points' radius: a chubby game star
+    const float top = 0.5f, bottom = 0.5f * std::cos(glm::pi<float>() / 5);
+    const float centre_y = (1 + top - bottom) / 2;
+    Polygon outline;
+    for (int corner = 0; corner < 10; ++corner) {
+        const float radius = corner % 2 == 0 ? 0.5f : 0.5f * inner;
+        outline.push_back(glm::vec2(0.5f, centre_y) + radius * clock_hand(static_cast<float>(corner) / 10));
+    }
+    return outline;
+}
+
 }  // namespace
 
 std::optional<float> builtin_distance(std::string_view name, glm::vec2 p) {
@@ -46,6 +78,10 @@ std::optional<float> builtin_distance(std::string_view name, glm::vec2 p) {
     if (name == "triangle") {
         static const Polygon triangle{{0.5f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
         return polygon_distance(triangle, p);
+    }
+    if (name == "star") {
+        static const Polygon star = star_outline();
+        return any_polygon_distance(star, p);
     }
     return std::nullopt;
 }

@@ -16,7 +16,8 @@ namespace skyramp::gl::ui {
 
 using Polygon = std::vector<glm::vec2>;  ///< convex, corners in order (either way round)
 
-inline constexpr std::array<std::string_view, 4> builtin_shapes{"circle", "ring", "arrow", "triangle"};
+inline constexpr std::array<std::string_view, 5> builtin_shapes{"circle", "ring", "arrow", "triangle",
+                                                                "star"};
 
 /// Signed distance from `p` to a built-in shape's edge, negative inside; nullopt for other names.
 [[nodiscard]] std::optional<float> builtin_distance(std::string_view name, glm::vec2 p);

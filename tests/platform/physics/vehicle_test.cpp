@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/log.h"
+#include "platform/physics/car_controller.h"
 #include "tests/platform/physics/tracks.h"
 
 namespace skyramp::physics {
@@ -53,18 +54,25 @@ void drive(
     }
 }
 
-std::string preset_name(const ::testing::TestParamInfo<VehicleTuning>& info) {
+std::string car_name(const ::testing::TestParamInfo<VehicleTuning>& info) {
     return info.param.name;
 }
 
-// [SECTION] every preset on the peers' trouble spots
+/// The tunings of the shipped car prefabs, car 0 first.
+const std::vector<VehicleTuning>& shipped_cars() {
+    static const std::vector<VehicleTuning> cars =
+        car_prefab_tunings(std::string(SKYRAMP_SOURCE_DIR) + "/scenes/prefabs");
+    return cars;
+}
 
-class EveryPreset : public ::testing::TestWithParam<VehicleTuning> {
+// [SECTION] every shipped car on the peers' trouble spots
+
+class EveryCar : public ::testing::TestWithParam<VehicleTuning> {
 protected:
     PhysicsWorld world;
 };
 
-TEST_P(EveryPreset, FullThrottleOnFlatGroundAcceleratesUpright) {
+TEST_P(EveryCar, FullThrottleOnFlatGroundAcceleratesUpright) {
     add_road(world, {{-20, 0}, {2000, 0}});
     Vehicle car(world, GetParam(), {start});
     std::vector<float> speeds;
@@ -89,7 +97,7 @@ TEST_P(EveryPreset, FullThrottleOnFlatGroundAcceleratesUpright) {
 
 // A 22° ramp taken from a run-up at full throttle: from foot to crest all four wheels stay on the slope,
 // the car lies along it and does not wander off its side.
-TEST_P(EveryPreset, FullThrottleUpAStraightRampStaysOnIt) {
+TEST_P(EveryCar, FullThrottleUpAStraightRampStaysOnIt) {
     const float angle = degrees(22), foot = 60.0f, length = 50.0f;
     add_road(world, testing::ramp_profile(-20, foot, angle, length, 100), 8.0f);
     const float crest = foot + length * std::cos(angle);
@@ -110,7 +118,7 @@ TEST_P(EveryPreset, FullThrottleUpAStraightRampStaysOnIt) {
 }
 
 // Off an 18° kicker over an 18 m gap onto a flat deck: airborne in flight, then down for good.
-TEST_P(EveryPreset, JumpOffARampLandsOnTheDeckWithoutBouncing) {
+TEST_P(EveryCar, JumpOffARampLandsOnTheDeckWithoutBouncing) {
     const float kicker_end = 60.0f + 12.0f * std::cos(degrees(18));
     const float deck_start = kicker_end + 18.0f;
     add_road(world, testing::ramp_profile(-20, 60, degrees(18), 12, 0));
@@ -154,7 +162,7 @@ struct BumpField {
     float length;
 };
 
-TEST_P(EveryPreset, RecoversFromSmallBumps) {
+TEST_P(EveryCar, RecoversFromSmallBumps) {
     for (const BumpField field :
          {BumpField{"ripples", 0.12f, 6.0f, 0.8f}, BumpField{"kerb", 0.18f, 500.0f, 1.0f}}) {
         PhysicsWorld world;
@@ -180,7 +188,7 @@ TEST_P(EveryPreset, RecoversFromSmallBumps) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Presets, EveryPreset, ::testing::ValuesIn(vehicle_presets()), preset_name);
+INSTANTIATE_TEST_SUITE_P(Shipped, EveryCar, ::testing::ValuesIn(shipped_cars()), car_name);
 
 // [SECTION] controls
 
@@ -188,7 +196,7 @@ class Driving : public ::testing::Test {
 protected:
     Driving() { add_road(world, {{-1000, 0}, {1000, 0}}, 2000.0f); }
     PhysicsWorld world;
-    VehicleTuning coupe = vehicle_presets().front();
+    VehicleTuning coupe = shipped_cars().front();
 };
 
 TEST_F(Driving, SteeringRightTurnsTowardPlusX) {
@@ -390,7 +398,7 @@ class AirControl : public ::testing::TestWithParam<AirInput> {};
 
 TEST_P(AirControl, TurnsTheCarTheWayAsked) {
     PhysicsWorld world;
-    Vehicle car(world, vehicle_presets().front(), {{0, 100, 0}});
+    Vehicle car(world, shipped_cars().front(), {{0, 100, 0}});
     drive(world, car, GetParam().input, 0.5f);
     EXPECT_TRUE(car.airborne());
     EXPECT_GT(GetParam().measure(car.pose()), 0.2f);
@@ -409,7 +417,7 @@ TEST(AirAssist, SpinDiesOutAndTheCarTurnsUpright) {
     PhysicsWorld world;
     add_road(world, {{-50, -60}, {50, -60}}, 100.0f);
     const glm::quat tilt = glm::angleAxis(degrees(40), glm::vec3(1, 0, 0));
-    Vehicle car(world, vehicle_presets().front(), {{0, 100, 0}, tilt});
+    Vehicle car(world, shipped_cars().front(), {{0, 100, 0}, tilt});
     world.set_angular_velocity(car.chassis(), tilt * glm::vec3(2, 0, 1));  // pitching and rolling
     drive(world, car, VehicleInput{}, 3.0f);
 
@@ -418,7 +426,7 @@ TEST(AirAssist, SpinDiesOutAndTheCarTurnsUpright) {
     EXPECT_GT(up_of(car.pose()).y, 0.97f);
 }
 
-// [SECTION] determinism, presets, faults
+// [SECTION] determinism, shipped cars, faults
 
 std::vector<float> scripted_drive() {
     PhysicsWorld world;
@@ -431,7 +439,7 @@ std::vector<float> scripted_drive() {
         box.pose.position = {static_cast<float>(i % 5) - 2.0f, 0.4f + static_cast<float>(i / 5), 60.0f};
         world.create_body(box);
     }
-    Vehicle car(world, vehicle_presets()[2], {start});
+    Vehicle car(world, shipped_cars()[4], {start});  // the rally car, all-wheel drive
     std::vector<float> trace;
     int i = 0;
     VehicleInput input = throttle();
@@ -454,32 +462,32 @@ TEST(VehicleDeterminism, SameInputsGiveTheSameDriveBitForBit) {
     EXPECT_GT(first[first.size() - 5], 50.0f);  // it got somewhere
 }
 
-float measured_time_to_100(const VehicleTuning& tuning) {
+float measured_time_to_80(const VehicleTuning& tuning) {
     PhysicsWorld world;
     add_road(world, {{-20, 0}, {1000, 0}});
     Vehicle car(world, tuning, {start});
     float time = 0.0f;
     drive(world, car, throttle(), 30.0f, [&] {
         time += step;
-        return car.speed_kmh() < 100.0f;
+        return car.speed_kmh() < 80.0f;
     });
     return time;
 }
 
-TEST(VehiclePresets, EightDistinctCarsWhoseBarsTellHowTheyDrive) {
-    const std::vector<VehicleTuning>& presets = vehicle_presets();
-    ASSERT_EQ(presets.size(), 8u);
+TEST(ShippedCars, EightDistinctCarsWhoseBarsTellHowTheyDrive) {
+    const std::vector<VehicleTuning>& cars = shipped_cars();
+    ASSERT_EQ(cars.size(), 8u);
     std::set<std::string> names;
-    std::vector<std::pair<float, float>> acceleration;  // measured time to 100 km/h, bar
-    for (const VehicleTuning& tuning : presets) {
+    std::vector<std::pair<float, float>> acceleration;  // measured time to 80 km/h, bar
+    for (const VehicleTuning& tuning : cars) {
         names.insert(tuning.name);
         const VehicleBars bars = vehicle_bars(tuning);
         for (float bar : {bars.acceleration, bars.top_speed, bars.handling}) {
             EXPECT_GE(bar, 0.0f) << tuning.name;
             EXPECT_LE(bar, 1.0f) << tuning.name;
         }
-        const float measured = measured_time_to_100(tuning);
-        EXPECT_NEAR(measured, time_to_100_kmh(tuning), 0.15f * measured) << tuning.name;
+        const float measured = measured_time_to_80(tuning);
+        EXPECT_NEAR(measured, time_to_speed(tuning, 80.0f), 0.15f * measured) << tuning.name;
         acceleration.push_back({measured, bars.acceleration});
     }
     EXPECT_EQ(names.size(), 8u);
@@ -493,7 +501,7 @@ TEST(VehicleFaults, TuningWithoutWheelsIsLoggedAndLeavesNoBody) {
     auto capture = std::make_shared<CaptureSink>();
     const auto attached = log::attach(capture);
     PhysicsWorld world;
-    VehicleTuning broken = vehicle_presets().front();
+    VehicleTuning broken = shipped_cars().front();
     broken.wheels.clear();
 
     Vehicle car(world, broken, {start});

@@ -92,6 +92,9 @@ TEST(BuiltinShapes, MasksCoverTheShapesArea) {
     EXPECT_NEAR(coverage(rasterise_builtin("ring", size)), glm::pi<float>() * (0.25f - 0.36f * 0.36f),
                 0.005f);
     EXPECT_NEAR(coverage(rasterise_builtin("triangle", size)), 0.5f, 0.005f);
+    // Ten triangles from the centre, each between a point (radius 0.5) and an inner corner (0.225).
+    EXPECT_NEAR(coverage(rasterise_builtin("star", size)), 5 * 0.5f * 0.225f * std::sin(glm::pi<float>() / 5),
+                0.005f);
     EXPECT_TRUE(rasterise_builtin("no such shape", size).empty());
     for (std::string_view name : builtin_shapes) EXPECT_EQ(rasterise_builtin(name, size).size(), 128u * 128u);
 }
@@ -105,6 +108,33 @@ TEST(BuiltinShapes, ArrowPointsRightAndTriangleUp) {
     EXPECT_TRUE(covered("triangle", {0.5f, 0.05f}));
     EXPECT_FALSE(covered("triangle", {0.05f, 0.05f}));
     EXPECT_TRUE(covered("triangle", {0.05f, 0.95f}));
+}
+
+// Five points, one straight up, with notches between them; the outline's box sits in the middle.
+TEST(BuiltinShapes, StarHasFivePointsOneUpAndNotchesBetween) {
+    const auto covered = [](glm::vec2 p) { return *builtin_distance("star", p) < 0; };
+    const glm::vec2 centre(0.5f, 0.5477f);
+    for (int point = 0; point < 5; ++point) {
+        SCOPED_TRACE(point);
+        const auto towards = [&](float turn, float radius) {
+            const float a = glm::two_pi<float>() * turn;
+            return centre + radius * glm::vec2(std::sin(a), -std::cos(a));
+        };
+        EXPECT_TRUE(covered(towards(point / 5.0f, 0.47f)));
+        EXPECT_FALSE(covered(towards(point / 5.0f, 0.52f)));
+        EXPECT_TRUE(covered(towards((point + 0.5f) / 5.0f, 0.2f)));
+        EXPECT_FALSE(covered(towards((point + 0.5f) / 5.0f, 0.3f)));
+    }
+    EXPECT_TRUE(covered(centre));
+    const int size = 200;
+    const std::vector<uint8_t> mask = rasterise_builtin("star", size);
+    int first = size, last = -1;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (mask[static_cast<size_t>(y) * size + x] > 127)
+                first = std::min(first, y), last = std::max(last, y);
+    EXPECT_NEAR(first, size - 1 - last, 1) << "as much room above the star as below it";
+    EXPECT_LT(first, 12);
 }
 
 }  // namespace
