@@ -16,6 +16,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/tween.h"
 #include "platform/ui_open_close.h"
 #include "platform/view/light.h"
 
@@ -31,6 +32,8 @@ constexpr double exit_wait_before_ad = 3.0;
 constexpr double exit_wait_after_ad = 2.0;
 constexpr double next_level_wait = 5.0;
 constexpr int main_menu_index = 0;
+constexpr float failure_dim_alpha = 0.55f;
+constexpr double failure_dim_seconds = 0.4;
 
 using level::set_shown;
 
@@ -326,6 +329,8 @@ void UIController::LevelFail() {
     engine().audio().mixer().set_float("EngineVol", failed_engine_db);
     write_coins();
     set_shown(Level_Fail, true);
+    // The crash stays in view behind the panel: the failure's fade to black lifts to a dim.
+    if (FadeImage) engine().tweens().fade_to(*FadeImage, failure_dim_alpha, failure_dim_seconds);
 }
 
 void UIController::RevivePlayer() {

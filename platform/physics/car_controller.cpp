@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio.h"
@@ -40,7 +41,6 @@ TuningKey key(const char* name, F VehicleTuning::*member) {
 const std::vector<TuningKey>& tuning_keys() {
     static const std::vector<TuningKey> keys{
         key("name", &VehicleTuning::name),
-        key("mass", &VehicleTuning::mass),
         key("halfExtents", &VehicleTuning::half_extents),
         key("centreOfMass", &VehicleTuning::centre_of_mass),
         key("wheels", &VehicleTuning::wheels),
@@ -99,14 +99,15 @@ public:
     void defer_reference(const nlohmann::json&, Assign) override {}
 };
 
-const nlohmann::json* car_controller_fields(const nlohmann::json& prefab) {
+/// The fields of the first component of `type` on a prefab's root object; null without one.
+const nlohmann::json* root_component_fields(const nlohmann::json& prefab, std::string_view type) {
     if (!prefab.is_object() || !prefab.contains("objects") || !prefab["objects"].is_array() ||
         prefab["objects"].empty())
         return nullptr;
     const nlohmann::json& root = prefab["objects"][0];
     if (!root.is_object() || !root.contains("components") || !root["components"].is_array()) return nullptr;
     for (const nlohmann::json& component : root["components"])
-        if (component.is_object() && component.value("type", "") == "CarController") {
+        if (component.is_object() && component.value("type", "") == type) {
             static const nlohmann::json none = nlohmann::json::object();
             return component.contains("fields") ? &component["fields"] : &none;
         }
@@ -174,12 +175,15 @@ nlohmann::json FieldCodec<VehicleTuning>::write(const VehicleTuning& v, WriteCon
 }
 
 std::optional<VehicleTuning> prefab_tuning(const nlohmann::json& prefab, std::string& error) {
-    const nlohmann::json* fields = car_controller_fields(prefab);
-    if (!fields) {
-        error = "no CarController on the first object";
+    const nlohmann::json* fields = root_component_fields(prefab, "CarController");
+    const nlohmann::json* body = root_component_fields(prefab, "Rigidbody");
+    if (!fields || !body) {
+        error = "no CarController and Rigidbody on the first object";
         return std::nullopt;
     }
     VehicleTuning tuning;
+    // The car weighs what its Rigidbody says, as it does when driven.
+    tuning.mass = body->value("mass", Rigidbody().mass);
     if (!fields->contains("tuning")) return tuning;
     PlainReadContext ctx;
     ctx.path = "/objects/0/CarController/tuning";
@@ -218,11 +222,8 @@ void CarController::on_enable() {
         log::error(game_object().path() + ": CarController needs the physics and a Rigidbody on its object");
         return;
     }
-    const physics::VehicleTuning& t = tuning;
-    if (static const float unset = Rigidbody().mass; rigidbody->mass != unset && rigidbody->mass != t.mass)
-        log::error(game_object().path() + ": the Rigidbody's mass " + std::to_string(rigidbody->mass) +
-                   " differs from the tuning; the car weighs " + std::to_string(t.mass) + " kg");
-    rigidbody->mass = t.mass;
+    physics::VehicleTuning t = tuning;
+    t.mass = rigidbody->mass;
     const std::uint64_t user = system->reserve_external(*rigidbody, t.centre_of_mass);
     const physics::Pose start{transform().position(), transform().rotation()};
     vehicle_ = std::make_unique<physics::Vehicle>(

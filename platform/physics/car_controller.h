@@ -2,7 +2,7 @@
 // The vehicle of a car object: a raycast vehicle whose chassis is the object's Rigidbody. Game code sets its
 // inputs every physics step; the car's wheels are child objects named "Wheel0".. in the vehicle's order.
 // The car's tuning is scene data ("tuning", keys in camelCase, missing keys keep the default tuning). The
-// Rigidbody's drag and angular drag act on the chassis; its mass is the tuning's.
+// Rigidbody's mass, drag and angular drag are the chassis's (the tuning has no mass of its own).
 
 #include <memory>
 #include <optional>
@@ -36,8 +36,8 @@ struct FieldCodec<physics::VehicleTuning> {
     static nlohmann::json write(const physics::VehicleTuning& v, WriteContext& ctx);
 };
 
-/// The tuning a car prefab's scene data gives the CarController of its first object; null with `error` set
-/// when the data has no car or a bad tuning.
+/// The tuning a car prefab's scene data gives the CarController of its first object, with the mass of its
+/// Rigidbody; null with `error` set when the data has no car or a bad tuning.
 [[nodiscard]] std::optional<physics::VehicleTuning> prefab_tuning(const nlohmann::json& prefab,
                                                                   std::string& error);
 

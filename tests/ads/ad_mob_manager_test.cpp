@@ -153,7 +153,8 @@ TEST_P(LoadBackoffTest, FailedLoadIsAskedAgainAfterADoublingBackOffUntilItFills)
         SCOPED_TRACE("retry " + std::to_string(i + 1));
         const double gap = asked_at[i + 1] - asked_at[i];
         EXPECT_GE(gap, latency + backoff[i] - frame - 1e-6);
-        EXPECT_LE(gap, latency + backoff[i] + 2 * frame + 1e-6);
+        // The report comes on the first frame past its latency; the back-off itself ends on its frame.
+        EXPECT_LE(gap, latency + backoff[i] + frame + 1e-6);
     }
     h.advance_real(1);
     EXPECT_FALSE(format == AdFormat::interstitial ? network().isInterLoading()

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <string>
+
 #include "tests/app/shipped_level.h"
 
 namespace skyramp::testing {
@@ -41,6 +43,27 @@ TEST_F(CarDriveOrderTest, ADearerCarIsNeverSlowerToTheFinishOfLevelTwo) {
         EXPECT_LE(times[car], times[car - 1] + noise_seconds)
             << "car " << car << " took " << times[car] << " s, car " << car - 1 << " " << times[car - 1]
             << " s";
+}
+
+// The prefab's Rigidbody is the chassis: its mass is what the car weighs, so a heavier body is slower off the
+// line with the same engine.
+TEST_F(CarDriveOrderTest, TheShippedCarWeighsWhatItsRigidbodySays) {
+    const auto speed_after_launch = [&](float mass) {
+        const std::string scene = R"({"objects": [
+          {"name": "Ground", "components": [{"type": "BoxCollider", "fields": {"size": [400, 2, 400], "center": [0, -1, 0]}}]},
+          {"name": "Car", "prefab": "car0", "transform": {"position": [0, 1.2, 0]}, "overrides": [
+            {"path": "", "components": [{"type": "Rigidbody", "fields": {"mass": )" +
+                                  std::to_string(mass) + R"(}}]}]}]})";
+        EXPECT_TRUE(h.load_json("Weighbridge", scene));
+        h.advance_game(1);
+        h.engine().input().set_axis_source("Vertical", "test", 1);
+        h.advance_game(2);
+        h.engine().input().set_axis_source("Vertical", "test", 0);
+        return glm::length(h.find("Car")->get_component<Rigidbody>()->velocity());
+    };
+    const float shipped = speed_after_launch(1200), doubled = speed_after_launch(2400);
+    EXPECT_GT(shipped, 10);
+    EXPECT_LT(doubled, shipped * 0.75f) << "the Rigidbody's mass did not reach the chassis";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui_elements.h"
 #include "tests/app/shipped_level.h"
 
 namespace skyramp::testing {
@@ -94,6 +95,9 @@ TEST_P(LevelRespawnTest, AFallFailsTheLevelAndTheReviveDrivesOnFromTheRespawnPoi
     ASSERT_TRUE(GameManager::Level_Failed) << "a car thrown off the deck must fail the level within 5 s";
     for (int i = 0; i < 100 && !h.clickable("LevelHUD/Level_Fail/Panel/Btn_Revive"); ++i)
         h.advance_real(step);
+    h.advance_game(1);
+    const Image* fade = h.find("LevelHUD/FadeImage")->get_component<Image>();
+    EXPECT_LT(fade->color.a, 0.7f) << "the failure panel hides the crash behind black";
     ASSERT_TRUE(h.click("LevelHUD/Level_Fail/Panel/Btn_Revive")) << "the first revive is free";
     h.frame();
     EXPECT_FALSE(GameManager::Level_Failed);

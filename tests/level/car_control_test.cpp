@@ -214,7 +214,7 @@ protected:
         for (int i = 0; i < 3; ++i) {
             GameObject& t = make("Car" + std::to_string(i), {float(i) * 10, 1.2f, -30});
             t.tag = "Player";
-            t.add_component<Rigidbody>();
+            t.add_component<Rigidbody>().mass = physics::VehicleTuning().mass;
             t.add_component<CarController>();
             t.set_active(false);
             spawner.vehicles.push_back(&t);
@@ -265,7 +265,7 @@ constexpr const char* car_scene = R"({"objects": [
   {"id": 1, "name": "GameManager", "components": [{"type": "GameManager"}]},
   {"id": 2, "name": "Templates", "active": false, "children": [
     {"id": 3, "name": "Car0", "tag": "Player", "components": [
-      {"type": "BoxCollider"}, {"type": "Rigidbody"}, {"type": "CarController"}, {"type": "Car_Position"},
+      {"type": "BoxCollider"}, {"type": "Rigidbody", "fields": {"mass": 1200}}, {"type": "CarController"}, {"type": "Car_Position"},
       {"type": "CarControlInput", "fields": {"accelAxis": "Vertical", "brakeAxis": "Brake",
         "steerAxis": "Horizontal", "ebrakeAxis": "Jump", "boostButton": "B", "upshiftButton": "E",
         "downshiftButton": "Q", "pitchAxis": "Pitch", "yawAxis": "Yaw", "rollAxis": "Roll",

@@ -56,7 +56,7 @@ protected:
     CarController& car(Vec3 at = {0, 1.2f, 0}) {
         GameObject& g = make("Car", at);
         g.tag = "Player";
-        g.add_component<Rigidbody>();
+        g.add_component<Rigidbody>().mass = physics::VehicleTuning().mass;
         return g.add_component<CarController>();
     }
     /// The level controller; GameManager::GM from then on.

@@ -218,10 +218,12 @@ def drawn_parts(car: Car) -> list[dict]:
 
 def car_prefab(car: Car) -> dict:
     half = car.tuning["halfExtents"]
+    # The chassis weighs what its Rigidbody says; the controller's tuning carries the rest.
+    tuning = {k: copy.deepcopy(v) for k, v in car.tuning.items() if k != "mass"}
     components = [
         {"type": "Rigidbody", "fields": {"mass": car.tuning["mass"], "drag": 0, "angularDrag": 0.05}},
         {"type": "BoxCollider", "fields": {"size": [2 * v for v in half]}},
-        {"type": "CarController", "fields": {"tuning": copy.deepcopy(car.tuning), "jumpDetection": True}},
+        {"type": "CarController", "fields": {"tuning": tuning, "jumpDetection": True}},
         {"type": "CarControlInput", "fields": dict(CONTROL_AXES)},
         {"type": "AudioSource", "fields": dict(ENGINE_AUDIO)},
         {"type": "EngineSound", "fields": {"topSpeed": round(car.tuning["topSpeed"] * 3.6)}},

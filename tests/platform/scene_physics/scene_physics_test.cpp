@@ -127,7 +127,7 @@ class CarTest : public ScenePhysicsTest {
 protected:
     CarController& car(Vec3 at) {
         GameObject& g = make("Car", at);
-        g.add_component<Rigidbody>();
+        g.add_component<Rigidbody>().mass = physics::VehicleTuning().mass;
         return g.add_component<CarController>();
     }
 };
