@@ -1,12 +1,14 @@
 // The car screen of the menu scene: browsing, buying with coins, unlocking with rewarded videos.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 
 #include "level/player_progress.h"
 #include "menu/car_selection.h"
 #include "menu/menu_controllers.h"
+#include "platform/ui_elements.h"
 #include "tests/menu/menu_fixture.h"
 
 namespace skyramp::testing {
@@ -42,6 +44,33 @@ protected:
         for (const auto& label : coin_labels) EXPECT_EQ(h.text(label), balance) << label;
     }
 };
+
+/// The fill shown by car `k`'s bar under `holder`: the first image of the bar that fills.
+float bar_fill_of(const Ref<GameObject>& holder, int k) {
+    const GameObject* bar = holder ? holder->children().at(static_cast<size_t>(k)).get() : nullptr;
+    if (!bar) return -1;
+    for (const Image* image : bar->get_components_in_children<Image>())
+        if (image->fillMethod != static_cast<int>(FillMethod::none)) return image->fillAmount;
+    return -1;
+}
+
+// [Stats] Browsed one by one, each car's three bars stand higher than the cheaper car's before it.
+TEST_F(CarSelectionTest, EveryBarRisesWithThePrice) {
+    std::array<float, 3> cheaper{-1, -1, -1};
+    for (int k = 0; k < progress::car_count; ++k) {
+        if (k > 0) ASSERT_TRUE(h.click(right));
+        h.advance_real(1.0);  // the bars fill over 0.4 s
+        ASSERT_EQ(car_on_show(h), k);
+        const std::array<const Ref<GameObject>*, 3> holders{&screen().AccelHolder, &screen().SpeedHolder,
+                                                            &screen().HandleHolder};
+        for (size_t b = 0; b < holders.size(); ++b) {
+            const float fill = bar_fill_of(*holders[b], k);
+            EXPECT_GT(fill, cheaper[b]) << "car " << k << " bar " << b << " after a cheaper car";
+            EXPECT_LE(fill, 1.0f);
+            cheaper[b] = fill;
+        }
+    }
+}
 
 // [Browsing] Wraps both ways; the video count shown follows the car browsed to.
 TEST_F(CarSelectionTest, BrowsingWrapsAndShowsEachCarsVideoCount) {
