@@ -67,8 +67,6 @@ void CarRecovery::recover(GameObject& car, const char* why) {
         return;
     }
     memory->SetPosition();
-    // The respawn keeps the spin; a car taken off its roof must not land tumbling.
-    if (auto* body = car.get_component<Rigidbody>()) body->set_angular_velocity({0, 0, 0});
     log::info(std::string("Car recovered: ") + why);
 }
 
