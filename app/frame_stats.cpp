@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <numeric>
 
-#include <nlohmann/json.hpp>
-
 namespace skyramp {
 
 void FrameStats::add(double logic_seconds, double render_seconds) {
     logic_.push_back(logic_seconds);
     render_.push_back(render_seconds);
+    frame_.push_back(logic_seconds + render_seconds);
 }
 
 namespace {
@@ -24,10 +23,11 @@ nlohmann::json summary(std::vector<double> v) {
 }
 }  // namespace
 
-std::string FrameStats::json_line() const {
-    return nlohmann::json{
-        {"frames", logic_.size()}, {"logic_ms", summary(logic_)}, {"render_ms", summary(render_)}}
-        .dump();
+nlohmann::json FrameStats::json() const {
+    return {{"frames", logic_.size()},
+            {"logic_ms", summary(logic_)},
+            {"render_ms", summary(render_)},
+            {"frame_ms", summary(frame_)}};
 }
 
 }  // namespace skyramp

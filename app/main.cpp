@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", o.screenshot, "write the picture of the last frame to this PNG and exit");
     app.add_option("--frames", o.frames, "frames to run, then exit");
     app.add_option("--profile", o.profile,
-                   "drive the sandbox by script for this many game seconds; print timings");
+                   "drive the sandbox (or --level N) by script for this many game seconds; print timings");
     app.add_flag("--offline", o.offline, "act as if the network were unreachable");
     app.add_option("--width", o.width, "window width in pixels")->check(CLI::Range(320, 7680));
     app.add_option("--height", o.height, "window height in pixels")->check(CLI::Range(240, 4320));

@@ -6,11 +6,14 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <vector>
 
 #include "app/ad_overlay.h"
 #include "app/build_list.h"
 #include "app/debug_overlay.h"
 #include "app/frame_stats.h"
+#include "app/scripted_level.h"
 #include "level/game_manager.h"
 #include "platform/backends/headless/game_bindings.h"
 #include "platform/backends/headless/harness.h"
@@ -34,14 +37,15 @@ double seconds_since(Clock::time_point t) {
 
 HarnessOptions host_options(const LaunchOptions& o, bool echo) {
     HarnessOptions h;
-    h.data_dir = o.data_dir;
+    // A profile opens levels and cars at will: it keeps its store in memory, away from the player's save.
+    h.data_dir = o.profile > 0 ? "" : o.data_dir;
     h.scenes_dir = o.scenes_dir;
     h.echo_log = echo;
     return h;
 }
 
 std::string start_scene(const LaunchOptions& o, const BuildList& list) {
-    if (o.sandbox || o.profile > 0) return "Sandbox";
+    if (o.sandbox || (o.profile > 0 && o.level <= 0)) return "Sandbox";
     if (o.level > 0) return std::to_string(o.level);
     return o.scene.empty() ? list.start : o.scene;
 }
@@ -54,18 +58,73 @@ void choose_level(const LaunchOptions& o, Engine& engine) {
     if (o.car >= 0) engine.store().set_int("CarOpen", o.car);
 }
 
-/// Starts a host on the build list, in the first scene; null after an error line.
-std::unique_ptr<Harness> start_host(const LaunchOptions& o, const BuildList& list, bool echo) {
+/// `--profile SECONDS`: the scene's scripted drivers at the wheel, the frames timed from when they took it.
+class ProfileRun {
+public:
+    explicit ProfileRun(const LaunchOptions& o) : o_(o) {}
+
+    /// A level starts as a player starts it and then has its own driver; the sandbox has all of its own.
+    bool start(Harness& host, const std::string& scene) {
+        if (o_.level > 0) {
+            WaypointDriver* driver = start_scripted_level(host, o_.level, o_.mode == "expert");
+            if (!driver) return false;
+            drivers_ = {driver};
+        } else {
+            if (!host.load(scene)) return false;
+            drivers_ = host.engine().find_components<WaypointDriver>();
+            for (WaypointDriver* d : drivers_) d->set_enabled(true);
+        }
+        scene_ = scene;
+        from_ = host.engine().time().game_time();
+        last_waypoints_.clear();
+        for (const WaypointDriver* d : drivers_) last_waypoints_.push_back(d->next());
+        return true;
+    }
+
+    /// The seconds are up, or the level ended and what follows is no longer driving.
+    [[nodiscard]] bool over(Engine& engine) const {
+        if (o_.level > 0 && (GameManager::levelFinished || GameManager::Level_Failed)) return true;
+        return engine.time().game_time() - from_ >= o_.profile;
+    }
+
+    void add(double logic_seconds, double render_seconds) {
+        stats_.add(logic_seconds, render_seconds);
+        for (size_t i = 0; i < drivers_.size(); ++i)
+            if (drivers_[i]->next() != last_waypoints_[i]) {
+                last_waypoints_[i] = drivers_[i]->next();
+                ++waypoints_passed_;
+            }
+    }
+
+    void print(Engine& engine) const {
+        nlohmann::json line = stats_.json();
+        line["scene"] = scene_;
+        line["game_seconds"] = engine.time().game_time() - from_;
+        line["waypoints_passed"] = waypoints_passed_;
+        std::cout << line.dump() << std::endl;
+    }
+
+private:
+    const LaunchOptions& o_;
+    std::vector<WaypointDriver*> drivers_;
+    std::vector<size_t> last_waypoints_;
+    std::string scene_;
+    double from_ = 0;
+    int waypoints_passed_ = 0;
+    FrameStats stats_;
+};
+
+/// Starts a host on the build list, in the first scene or, for a profile, driving; null after an error line.
+std::unique_ptr<Harness> start_host(const LaunchOptions& o, const BuildList& list, bool echo,
+                                    ProfileRun* profile) {
     auto host = std::make_unique<Harness>(host_options(o, echo));
     Engine& engine = host->engine();
     engine.scenes().set_build_list(list.scenes);
     if (o.offline) engine.device().reachability = Reachability::not_reachable;
     bind_game_axes(engine.input());
     choose_level(o, engine);
-    if (!host->load(start_scene(o, list))) return nullptr;
-    // Profile runs hand the pedals to the scene's scripted driver.
-    if (o.profile > 0)
-        for (WaypointDriver* d : engine.find_components<WaypointDriver>()) d->set_enabled(true);
+    const std::string scene = start_scene(o, list);
+    if (!(profile ? profile->start(*host, scene) : host->load(scene))) return nullptr;
     return host;
 }
 
@@ -147,9 +206,15 @@ private:
     float throttle_ = 0, brake_ = 0;
 };
 
-bool finished(const LaunchOptions& o, Engine& engine, int frames) {
-    if (o.frames > 0 && frames >= o.frames) return true;
-    return o.profile > 0 && engine.time().game_time() >= o.profile;
+/// After `limit` frames (0: no limit), or once the profile is over.
+bool finished(const ProfileRun* profile, Engine& engine, int frames, int limit) {
+    if (limit > 0 && frames >= limit) return true;
+    return profile && profile->over(engine);
+}
+
+std::optional<ProfileRun> profile_run(const LaunchOptions& o) {
+    if (o.profile <= 0) return std::nullopt;
+    return std::optional<ProfileRun>(std::in_place, o);
 }
 
 /// Draws a host's scenes and the ads its network shows into a window.
@@ -207,7 +272,9 @@ int run_windowed(const LaunchOptions& o, const BuildList& list) {
     window.vsync = o.profile <= 0 && o.screenshot.empty();
     auto renderer = SdlGlRenderer::create(window);
     if (!renderer) return 1;
-    auto host = start_host(o, list, true);
+    std::optional<ProfileRun> profile = profile_run(o);
+    ProfileRun* run = profile ? &*profile : nullptr;
+    auto host = start_host(o, list, true, run);
     if (!host) return 1;
     Engine& engine = host->engine();
     engine.device().memory_mb = SDL_GetSystemRAM();
@@ -218,10 +285,9 @@ int run_windowed(const LaunchOptions& o, const BuildList& list) {
     log::info("Renderer: " + renderer->gl_renderer_name());
 
     WindowInput input(*host, *renderer);
-    FrameStats stats;
-    const bool fixed_step = o.profile > 0 || !o.screenshot.empty();
+    const bool fixed_step = run || !o.screenshot.empty();
     auto last = Clock::now();
-    for (int frames = 0; input.pump() && !finished(o, engine, frames); ++frames) {
+    for (int frames = 0; input.pump() && !finished(run, engine, frames, o.frames); ++frames) {
         const double measured = std::clamp(seconds_since(last), 0.0, 0.25);
         last = Clock::now();
         if (!o.screenshot.empty() && o.frames > 0 && frames == o.frames - 1)
@@ -229,27 +295,26 @@ int run_windowed(const LaunchOptions& o, const BuildList& list) {
         const auto start = Clock::now();
         host->frame(fixed_step ? fixed_frame : measured);
         const double render = view.last_build_seconds() + view.last_draw_seconds();
-        stats.add(seconds_since(start) - render, render);
+        if (run) run->add(seconds_since(start) - render, render);
     }
     engine.remove_system(view);
-    if (o.profile > 0) std::cout << stats.json_line() << std::endl;
+    if (run) run->print(engine);
     return 0;
 }
 
 int run_headless(const LaunchOptions& o, const BuildList& list) {
-    auto host = start_host(o, list, o.profile <= 0);
+    std::optional<ProfileRun> profile = profile_run(o);
+    ProfileRun* run = profile ? &*profile : nullptr;
+    auto host = start_host(o, list, !run, run);
     if (!host) return 1;
     Engine& engine = host->engine();
-    FrameStats stats;
-    const int limit = o.frames > 0 || o.profile > 0 ? o.frames : 600;
-    for (int frames = 0; !engine.device().quit_requested; ++frames) {
-        if ((limit > 0 && frames >= limit) || (o.profile > 0 && engine.time().game_time() >= o.profile))
-            break;
+    const int limit = o.frames > 0 || run ? o.frames : 600;
+    for (int frames = 0; !engine.device().quit_requested && !finished(run, engine, frames, limit); ++frames) {
         const auto start = Clock::now();
         host->frame();
-        stats.add(seconds_since(start), 0);
+        if (run) run->add(seconds_since(start), 0);
     }
-    if (o.profile > 0) std::cout << stats.json_line() << std::endl;
+    if (run) run->print(engine);
     return 0;
 }
 

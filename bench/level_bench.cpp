@@ -4,9 +4,9 @@
 
 #include "app/build_list.h"
 #include "app/game_components.h"
+#include "app/scripted_level.h"
 #include "level/game_manager.h"
 #include "platform/backends/headless/harness.h"
-#include "platform/waypoint_driver.h"
 
 namespace {
 
@@ -18,12 +18,7 @@ std::unique_ptr<Harness> driving_level_two() {
     auto h = std::make_unique<Harness>();
     if (auto list = read_build_list(std::string(SKYRAMP_SOURCE_DIR) + "/scenes"))
         h->engine().scenes().set_build_list(list->scenes);
-    h->engine().store().set_int("TutorialDone", 1);
-    if (!h->load("2")) return nullptr;
-    h->advance_game(1);
-    h->click("LevelHUD/Level_Start/Panel_Anim/Btn_Start");
-    h->advance_game(1.5);
-    h->find("EasyMode/Test Driver")->get_component<WaypointDriver>()->set_enabled(true);
+    if (!start_scripted_level(*h, 2, false)) return nullptr;
     return h;
 }
 

@@ -27,7 +27,9 @@ constexpr std::array<const char*, 3> pattern_names{"System_1", "System_2", "Syst
 /// "05", "-05", "123": at least two digits, the sign in front.
 std::string two_digits(long long value) {
     const std::string digits = std::to_string(value < 0 ? -value : value);
-    return (value < 0 ? "-" : "") + std::string(digits.size() < 2 ? 1 : 0, '0') + digits;
+    std::string text = value < 0 ? "-" : "";
+    if (digits.size() < 2) text += '0';
+    return text += digits;
 }
 
 }  // namespace

@@ -122,7 +122,8 @@ struct FieldCodec<std::vector<T>> {
         v.assign(j.size(), T{});
         const size_t base = ctx.path.size();
         for (size_t i = 0; i < j.size(); ++i) {
-            ctx.path += "/" + std::to_string(i);
+            ctx.path += '/';  // in two steps: the joined temporary trips a false -Wrestrict in GCC 12
+            ctx.path += std::to_string(i);
             auto error = FieldCodec<T>::read(j[i], v[i], ctx);
             ctx.path.resize(base);
             if (error) return error;

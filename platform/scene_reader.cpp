@@ -10,6 +10,14 @@ namespace skyramp {
 
 namespace {
 
+/// "/i", the JSON path step to element i of an array. Built in two steps: the joined temporary trips a
+/// false -Wrestrict in GCC 12.
+std::string index_step(size_t i) {
+    std::string step(1, '/');
+    step += std::to_string(i);
+    return step;
+}
+
 using nlohmann::json;
 
 constexpr int max_prefab_depth = 16;
@@ -53,7 +61,7 @@ public:
         path = list_path;
         if (!list.is_array()) return fail("expected an array of objects");
         for (size_t i = 0; i < list.size(); ++i) {
-            path = list_path + "/" + std::to_string(i);
+            path = list_path + index_step(i);
             std::unique_ptr<GameObject> object;
             if (auto e = read_object(list[i], object)) return e;
             out.push_back(std::move(object));
@@ -187,8 +195,7 @@ private:
     ReadError read_components(const json& list, GameObject& g, bool overriding) {
         if (!list.is_array()) return fail("expected an array of components");
         for (size_t i = 0; i < list.size(); ++i) {
-            if (auto e = with_path("/" + std::to_string(i),
-                                   [&] { return read_component(list[i], g, overriding); }))
+            if (auto e = with_path(index_step(i), [&] { return read_component(list[i], g, overriding); }))
                 return e;
         }
         return {};
@@ -237,8 +244,7 @@ private:
     ReadError read_overrides(const json& list, GameObject& root) {
         if (!list.is_array()) return fail("expected an array of overrides");
         for (size_t i = 0; i < list.size(); ++i) {
-            if (auto e = with_path("/" + std::to_string(i), [&] { return read_override(list[i], root); }))
-                return e;
+            if (auto e = with_path(index_step(i), [&] { return read_override(list[i], root); })) return e;
         }
         return {};
     }

@@ -78,6 +78,9 @@ struct DrawItem {
     float pattern_size = 2;  ///< metres per checker square, stripe or grid cell
     bool casts_shadow = true;
     uint32_t layers = 1;  ///< bits matched against a camera's culling mask
+    /// Expected to keep its pose from frame to frame, so its shadow can be drawn once and kept; one that
+    /// moves anyway only costs a redrawn shadow map.
+    bool is_static = false;
 };
 
 /// A camera-facing soft disc.

@@ -4,6 +4,7 @@
 
 #include "platform/canvas.h"
 #include "platform/engine.h"
+#include "platform/game_object.h"
 #include "platform/rect_transform.h"
 #include "platform/ui_elements.h"
 #include "platform/ui_tree.h"
@@ -91,6 +92,18 @@ void draw_element(const ScreenElement& e, glm::ivec2 window, std::vector<render:
     }
 }
 
+// Components that move their object, and with it everything beneath it. An object called still that
+// something else moves costs a redrawn shadow map, never a wrong one.
+constexpr const char* movers[] = {"Rigidbody", "KinematicMover", "Animator", "WaypointDriver"};
+
+bool holds_still(const GameObject& object) {
+    for (const GameObject* o = &object; o; o = o->parent()) {
+        for (const char* mover : movers)
+            if (o->get_component(mover)) return false;
+    }
+    return true;
+}
+
 void add_viewport_camera(const Camera& camera, glm::ivec2 window, render::SecondView& view) {
     view.enabled = true;
     view.camera = camera.view();
@@ -119,7 +132,10 @@ render::RenderFrame build_frame(Engine& engine, render::MeshLibrary& meshes, glm
     for (Component* c : engine.find_components<Component>()) {
         if (!c->enabled()) continue;
         if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
+            const size_t first = frame.items.size();
             r->draw(meshes, frame.items);
+            const bool still = holds_still(r->game_object());
+            for (size_t i = first; i < frame.items.size(); ++i) frame.items[i].is_static = still;
         } else if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
             p->draw(frame.particles);
         } else if (auto* l = dynamic_cast<Light*>(c)) {

@@ -19,7 +19,9 @@ TEST_P(LevelDriveTest, ScriptedDriverFinishesTheLevel) {
     const Drive d = GetParam();
     // The start panel closes in 1 s, the 3-2-1 takes 3 s; then half a second of driving.
     ASSERT_NO_FATAL_FAILURE(start_level(d.level, d.expert, 4.5));
-    if (d.countdown_after_start) EXPECT_EQ(h.text(countdown_label), d.countdown_after_start);
+    if (d.countdown_after_start) {
+        EXPECT_EQ(h.text(countdown_label), d.countdown_after_start);
+    }
     WaypointDriver& driver = drive(d.expert);
     run_to_the_end(150);
     EXPECT_TRUE(GameManager::levelFinished)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,9 +40,10 @@ bool overlap(const render::UiRect& a, const render::UiRect& b) {
 }
 
 std::string describe(const render::UiRect& r) {
-    return "(" + std::to_string(static_cast<int>(r.position.x)) + "," +
-           std::to_string(static_cast<int>(r.position.y)) + " " + std::to_string(static_cast<int>(r.size.x)) +
-           "x" + std::to_string(static_cast<int>(r.size.y)) + ")";
+    std::ostringstream out;
+    out << '(' << static_cast<int>(r.position.x) << ',' << static_cast<int>(r.position.y) << ' '
+        << static_cast<int>(r.size.x) << 'x' << static_cast<int>(r.size.y) << ')';
+    return out.str();
 }
 
 class LevelHudTest : public EngineTest {

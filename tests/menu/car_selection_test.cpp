@@ -58,7 +58,9 @@ float bar_fill_of(const Ref<GameObject>& holder, int k) {
 TEST_F(CarSelectionTest, EveryBarRisesWithThePrice) {
     std::array<float, 3> cheaper{-1, -1, -1};
     for (int k = 0; k < progress::car_count; ++k) {
-        if (k > 0) ASSERT_TRUE(h.click(right));
+        if (k > 0) {
+            ASSERT_TRUE(h.click(right));
+        }
         h.advance_real(1.0);  // the bars fill over 0.4 s
         ASSERT_EQ(car_on_show(h), k);
         const std::array<const Ref<GameObject>*, 3> holders{&screen().AccelHolder, &screen().SpeedHolder,

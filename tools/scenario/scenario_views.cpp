@@ -21,7 +21,10 @@ double read_fraction(const std::string& text, size_t& at) {
     if (at >= text.size() || text[at] != '.') return 0;
     const size_t start = at++;
     while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
-    return at - start > 1 ? std::stod("0" + text.substr(start, at - start)) : -1;
+    // The digits after the point, read as "0.ddd" (stod takes no number starting with the point alone).
+    std::string number(1, '0');
+    number += text.substr(start, at - start);
+    return at - start > 1 ? std::stod(number) : -1;
 }
 
 std::optional<long> read_offset(const std::string& rest) {

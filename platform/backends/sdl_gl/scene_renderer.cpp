@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <tuple>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -35,21 +37,75 @@ bool is_transparent(const render::DrawItem& item) {
     return item.colour.a < 0.999f;
 }
 
-// Where the shadow map looks: a square of the light's view around the part of the world in front
-// of the camera, moved in whole texels so shadow edges stay still while the camera moves.
-glm::mat4 light_view_projection(const render::RenderFrame& frame, int shadow_map_size) {
+struct ShadowPlacement {
+    glm::mat4 view_projection;
+    float texel;  // metres
+};
+
+// Where the shadow map looks: a square of the light's view around the part of the world in front of
+// the camera. Its centre moves in steps of a quarter of the shadow distance, so the still casters are
+// redrawn once a step rather than every frame; the square is grown by half a step to keep covering
+// the area in front of the camera wherever it lies within the step.
+ShadowPlacement shadow_placement(const render::RenderFrame& frame, int shadow_map_size) {
     const glm::vec3 towards = -to_light(frame.light);
     const float radius = std::max(frame.light.shadow_distance, 1.0f) / 2;
+    const float step = radius / 4;
+    const float half = radius + step / 2;
     const glm::vec3 centre = frame.camera.position + frame.camera.rotation * glm::vec3(0, 0, radius);
     const glm::vec3 up = std::abs(towards.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     const glm::mat4 turn = glm::lookAt(glm::vec3(0), towards, up);
-    const float texel = 2 * radius / shadow_map_size;
-    glm::vec3 c = glm::vec3(turn * glm::vec4(centre, 1));
-    c.x = std::round(c.x / texel) * texel;
-    c.y = std::round(c.y / texel) * texel;
+    const glm::vec3 c = glm::round(glm::vec3(turn * glm::vec4(centre, 1)) / step) * step;
     const float depth = std::max(radius * 2, 300.0f);  // tall pieces far up the light still cast
-    return glm::ortho(-radius, radius, -radius, radius, -depth, depth) * glm::translate(glm::mat4(1), -c) *
-           turn;
+    return {glm::ortho(-half, half, -half, half, -depth, depth) * glm::translate(glm::mat4(1), -c) * turn,
+            2 * half / static_cast<float>(shadow_map_size)};
+}
+
+// FNV-1a over raw bytes: a change in anything the still casters' map was drawn from changes the key.
+class Fingerprint {
+public:
+    template <class T>
+    void add(const T& value) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (size_t i = 0; i < sizeof(T); ++i) hash_ = (hash_ ^ bytes[i]) * 1099511628211ull;
+    }
+    [[nodiscard]] uint64_t value() const { return hash_ ? hash_ : 1; }
+
+private:
+    uint64_t hash_ = 14695981039346656037ull;
+};
+
+bool casts_still_shadow(const render::DrawItem& item, uint32_t mask) {
+    return item.is_static && item.casts_shadow && (item.layers & mask) && !is_transparent(item);
+}
+
+// Covers every pose of the still casters, so one that moves after all is redrawn, never left behind.
+uint64_t static_shadow_key(const render::RenderFrame& frame, const render::MeshLibrary& meshes,
+                           const glm::mat4& light_view_projection, int size) {
+    Fingerprint key;
+    key.add(light_view_projection);
+    key.add(size);
+    key.add(meshes.generation());
+    for (const render::DrawItem& item : frame.items) {
+        if (!casts_still_shadow(item, frame.camera.culling_mask)) continue;
+        key.add(item.mesh.value);
+        key.add(item.model);
+    }
+    return key.value();
+}
+
+constexpr int sky_columns = 16;  // cells along each side of the screen
+
+// The part of the screen, in normalised device coordinates, that can show the sun's disc; none when the
+// sun is behind the camera or off the screen. `to_light` is in the camera's frame.
+std::optional<glm::vec4> sun_patch(glm::vec3 to_light, float tan_half, float aspect) {
+    if (to_light.z <= 0.05f) return std::nullopt;
+    const glm::vec2 scale(tan_half * aspect, tan_half);
+    const glm::vec2 centre = glm::vec2(to_light) / to_light.z / scale;
+    // The disc is about 2 degrees across, and stretched toward the edges of a wide view.
+    const glm::vec2 half = 0.05f / (to_light.z * to_light.z) / scale;
+    const glm::vec2 lo = glm::max(centre - half, -1.0f), hi = glm::min(centre + half, 1.0f);
+    if (lo.x >= hi.x || lo.y >= hi.y) return std::nullopt;
+    return glm::vec4(lo, hi);
 }
 
 struct ParticleVertex {
@@ -59,6 +115,25 @@ struct ParticleVertex {
 };
 
 }  // namespace
+
+void add_covering(std::vector<TexelRect>& rects, TexelRect rect) {
+    // Merging can make the rectangle reach ones passed before; repeat until nothing overlaps it.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (auto it = rects.begin(); it != rects.end();) {
+            const bool overlaps =
+                glm::all(glm::lessThan(it->lo, rect.hi)) && glm::all(glm::lessThan(rect.lo, it->hi));
+            if (!overlaps) {
+                ++it;
+                continue;
+            }
+            rect = {glm::min(rect.lo, it->lo), glm::max(rect.hi, it->hi)};
+            it = rects.erase(it);
+            merged = true;
+        }
+    }
+    rects.push_back(rect);
+}
 
 const MeshCache::Entry* MeshCache::get(render::MeshId id, const render::MeshLibrary& library) {
     if (library.generation() != generation_) {
@@ -141,24 +216,45 @@ bool SceneRenderer::init(Dialect dialect) {
     return true;
 }
 
+bool SceneRenderer::ensure_shadow_maps(int size) {
+    if (size != shadow_map_.size().x) {
+        static_shadow_key_ = 0;
+        if (shadow_map_.ensure({size, size}, false, true)) {
+            BindTexture(GL_TEXTURE_2D, shadow_map_.depth().id());
+            TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        }
+        static_shadow_map_.ensure({size, size}, false, true);
+    }
+    // Either size failing was logged once.
+    return shadow_map_.framebuffer() && static_shadow_map_.framebuffer();
+}
+
 void SceneRenderer::render_shadows(const render::RenderFrame& frame, const render::MeshLibrary& meshes) {
     shadows_ready_ = false;
     if (!ready_ || !frame.light.shadows) return;
     const int size = std::clamp(frame.light.shadow_resolution, 256, 4096);
-    if (size != shadow_map_.size().x && shadow_map_.ensure({size, size}, false, true)) {
-        BindTexture(GL_TEXTURE_2D, shadow_map_.depth().id());
-        TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    }
-    if (!shadow_map_.framebuffer()) return;  // this size failed (logged once)
-    const glm::mat4 light_vp = light_view_projection(frame, size);
+    if (!ensure_shadow_maps(size)) return;
+    const ShadowPlacement placement = shadow_placement(frame, size);
     const glm::mat4 to_texture =
         glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f));
-    light_matrix_ = to_texture * light_vp;
+    light_matrix_ = to_texture * placement.view_projection;
+    shadow_texel_ = placement.texel;
 
-    shadow_map_.bind();
+    // What the main camera leaves out casts no shadow in its view either.
+    std::vector<Visible> still, moving;
+    for (const Visible& v : gather(frame, meshes, placement.view_projection, frame.camera.position,
+                                   frame.camera.culling_mask, false)) {
+        if (v.item->casts_shadow) (v.item->is_static ? still : moving).push_back(v);
+    }
+    // Depth alone gains nothing from near-first order; fewer binds it does.
+    const auto by_mesh = [](const Visible& a, const Visible& b) {
+        return a.mesh->vertex_array < b.mesh->vertex_array;
+    };
+    std::sort(still.begin(), still.end(), by_mesh);
+    std::sort(moving.begin(), moving.end(), by_mesh);
+    Disable(GL_SCISSOR_TEST);
     DepthMask(GL_TRUE);
-    Clear(GL_DEPTH_BUFFER_BIT);
     Enable(GL_DEPTH_TEST);
     DepthFunc(GL_LESS);
     Disable(GL_CULL_FACE);
@@ -166,17 +262,51 @@ void SceneRenderer::render_shadows(const render::RenderFrame& frame, const rende
     Enable(GL_POLYGON_OFFSET_FILL);
     PolygonOffset(2.0f, 4.0f);
     depth_program_.use();
-    depth_program_.set("u_view_projection", light_vp);
-    // What the main camera leaves out casts no shadow in its view either.
-    for (const Visible& v :
-         gather(frame, meshes, light_vp, frame.camera.position, frame.camera.culling_mask, false)) {
-        if (!v.item->casts_shadow) continue;
-        depth_program_.set("u_model", v.item->model);
-        BindVertexArray(v.mesh->vertex_array);
-        DrawElements(GL_TRIANGLES, v.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+    depth_program_.set("u_view_projection", placement.view_projection);
+
+    const uint64_t key = static_shadow_key(frame, meshes, placement.view_projection, size);
+    if (key != static_shadow_key_) {
+        static_shadow_map_.bind();
+        Clear(GL_DEPTH_BUFFER_BIT);
+        draw_casters(still);
+        static_shadow_key_ = key;
+        moved_rects_.assign(1, {glm::ivec2(0), glm::ivec2(size)});
+    }
+    restore_static_shadows(moved_rects_);
+
+    shadow_map_.bind();
+    draw_casters(moving);
+    moved_rects_.clear();
+    for (const Visible& v : moving) {
+        const render::Sphere bounds = render::transformed(v.mesh->bounds, v.item->model);
+        const glm::vec2 at =
+            (glm::vec2(light_matrix_ * glm::vec4(bounds.centre, 1)) * static_cast<float>(size));
+        const float reach = bounds.radius / placement.texel + 2;  // a texel over for the depth offset
+        const glm::ivec2 lo = glm::clamp(glm::ivec2(glm::floor(at - reach)), 0, size);
+        const glm::ivec2 hi = glm::clamp(glm::ivec2(glm::ceil(at + reach)), 0, size);
+        if (lo.x < hi.x && lo.y < hi.y) add_covering(moved_rects_, {lo, hi});
     }
     Disable(GL_POLYGON_OFFSET_FILL);
     shadows_ready_ = true;
+}
+
+void SceneRenderer::draw_casters(const std::vector<Visible>& casters) {
+    GLuint bound = 0;
+    for (const Visible& v : casters) {
+        depth_program_.set("u_model", v.item->model);
+        if (v.mesh->vertex_array != bound) BindVertexArray(bound = v.mesh->vertex_array);
+        DrawElements(GL_TRIANGLES, v.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+    }
+}
+
+void SceneRenderer::restore_static_shadows(const std::vector<TexelRect>& rects) {
+    BindFramebuffer(GL_READ_FRAMEBUFFER, static_shadow_map_.framebuffer());
+    BindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_map_.framebuffer());
+    for (const TexelRect& r : rects) {
+        BlitFramebuffer(r.lo.x, r.lo.y, r.hi.x, r.hi.y, r.lo.x, r.lo.y, r.hi.x, r.hi.y, GL_DEPTH_BUFFER_BIT,
+                        GL_NEAREST);
+    }
+    BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void SceneRenderer::render_view(const render::RenderFrame& frame, const render::MeshLibrary& meshes,
@@ -231,7 +361,7 @@ void SceneRenderer::set_lighting(const render::RenderFrame& frame, const render:
     mesh_program_.set("u_light_matrix", light_matrix_);
     const float map_size = static_cast<float>(std::max(shadow_map_.size().x, 1));
     mesh_program_.set("u_shadow_texel", 1.0f / map_size);
-    mesh_program_.set("u_normal_bias", std::max(light.shadow_distance, 1.0f) / map_size * 1.5f);
+    mesh_program_.set("u_normal_bias", shadow_texel_ * 1.5f);
     mesh_program_.set("u_shadow_map", shadow_unit);
     // A view without shadows leaves the map unbound, so the GPU need not finish drawing it first.
     ActiveTexture(GL_TEXTURE0 + shadow_unit);
@@ -254,24 +384,33 @@ std::vector<SceneRenderer::Visible> SceneRenderer::gather(const render::RenderFr
         // Opaque: by the far side of the bounds, so a huge ground plane comes after what stands on it
         // and llvmpipe's early depth test skips the hidden part. Transparent: back to front.
         const float distance = glm::length(bounds.centre - eye);
-        shown.push_back({&item, mesh, transparent ? -distance : distance + bounds.radius});
+        const float order = transparent ? -distance : distance + bounds.radius;
+        // Half-octave bands keep most of the early depth test's gain while grouping equal meshes.
+        const int band = transparent ? 0 : static_cast<int>(2 * std::log2(std::max(order, 1.0f)));
+        shown.push_back({&item, mesh, order, band});
     }
-    std::sort(shown.begin(), shown.end(),
-              [](const Visible& a, const Visible& b) { return a.order < b.order; });
+    std::sort(shown.begin(), shown.end(), [transparent](const Visible& a, const Visible& b) {
+        if (transparent) return a.order < b.order;
+        return std::tie(a.band, a.mesh->vertex_array, a.order) <
+               std::tie(b.band, b.mesh->vertex_array, b.order);
+    });
     return shown;
 }
 
 void SceneRenderer::draw_items(const std::vector<Visible>& items) {
+    GLuint bound = 0;
+    GLenum front = GL_CW;
+    FrontFace(front);
     for (const Visible& v : items) {
         const glm::mat3 basis(v.item->model);
         // The view mirrors handedness (see view_matrix); a mirrored model mirrors it back.
-        FrontFace(glm::determinant(basis) < 0 ? GL_CCW : GL_CW);
+        if (const GLenum f = glm::determinant(basis) < 0 ? GL_CCW : GL_CW; f != front) FrontFace(front = f);
         mesh_program_.set("u_model", v.item->model);
         mesh_program_.set("u_normal_matrix", glm::inverseTranspose(basis));
         mesh_program_.set("u_colour", linear(v.item->colour));
         mesh_program_.set("u_pattern", static_cast<int>(v.item->pattern));
         mesh_program_.set("u_pattern_size", std::max(v.item->pattern_size, 0.01f));
-        BindVertexArray(v.mesh->vertex_array);
+        if (v.mesh->vertex_array != bound) BindVertexArray(bound = v.mesh->vertex_array);
         DrawElements(GL_TRIANGLES, v.mesh->index_count, GL_UNSIGNED_INT, nullptr);
     }
     FrontFace(GL_CW);
@@ -294,9 +433,21 @@ void SceneRenderer::draw_sky(const render::RenderFrame& frame, const render::Cam
     sky_program_.set("u_fog_colour", linear(frame.fog.colour));
     sky_program_.set("u_fog_on", frame.fog.enabled ? 1.0f : 0.0f);
     BindVertexArray(empty_vertex_array_);
-    DrawArrays(GL_TRIANGLES, 0, 3);
+    draw_sky_cells({-1, -1, 1, 1}, sky_columns, false);
+    if (frame.sky.sun_disc && !camera.orthographic) {
+        if (const auto patch =
+                sun_patch(glm::inverse(camera.rotation) * to_light(frame.light), tan_half, aspect))
+            draw_sky_cells(*patch, 1, true);
+    }
     DepthMask(GL_TRUE);
     DepthFunc(GL_LESS);
+}
+
+void SceneRenderer::draw_sky_cells(glm::vec4 rect, int columns, bool disc) {
+    sky_program_.set("u_rect", rect);
+    sky_program_.set("u_columns", columns);
+    sky_program_.set("u_disc", disc ? 1 : 0);
+    DrawArrays(GL_TRIANGLES, 0, columns * columns * 6);
 }
 
 void SceneRenderer::draw_particles(const render::RenderFrame& frame, const render::Camera& camera,

@@ -43,6 +43,14 @@ struct ViewOptions {
     glm::vec4 clear_colour{0, 0, 0, 1};  ///< shows where neither sky nor geometry covers
 };
 
+/// A rectangle of texels, `hi` exclusive.
+struct TexelRect {
+    glm::ivec2 lo, hi;
+};
+
+/// Adds `rect` to `rects`, merged with those it overlaps so that no texel is copied twice over.
+void add_covering(std::vector<TexelRect>& rects, TexelRect rect);
+
 class SceneRenderer {
 public:
     SceneRenderer() = default;
@@ -52,7 +60,8 @@ public:
 
     /// Builds the shaders; false (logged) when any fails, and then nothing is drawn.
     bool init(Dialect dialect);
-    /// Renders the shadow map for the frame's light around its main camera (when shadows are on).
+    /// Renders the shadow map for the frame's light around its main camera (when shadows are on). Still
+    /// casters come from a kept map, redrawn only when they, the light or the map's placement change.
     void render_shadows(const render::RenderFrame& frame, const render::MeshLibrary& meshes);
     /// Draws the world seen by `camera` into the bound framebuffer, whose size is `size`.
     void render_view(const render::RenderFrame& frame, const render::MeshLibrary& meshes,
@@ -63,25 +72,37 @@ private:
         const render::DrawItem* item;
         const MeshCache::Entry* mesh;
         float order;  // drawn smallest first
+        int band;     // opaque: distance band, drawn nearest first
     };
-    /// The items a view shows, nearest first when opaque and farthest first when transparent.
+    /// The items a view shows: opaque ones nearest band first and by mesh within a band, transparent
+    /// ones farthest first.
     std::vector<Visible> gather(const render::RenderFrame& frame, const render::MeshLibrary& meshes,
                                 const glm::mat4& view_projection, glm::vec3 eye, uint32_t mask,
                                 bool transparent);
     void draw_items(const std::vector<Visible>& items);
+    bool ensure_shadow_maps(int size);
+    void draw_casters(const std::vector<Visible>& casters);
+    /// Copies the still casters' depth over `rects` of the shadow map, wiping what moved there before.
+    void restore_static_shadows(const std::vector<TexelRect>& rects);
     /// Sets the mesh shader's camera, light, fog and shadow uniforms for one view.
     void set_lighting(const render::RenderFrame& frame, const render::Camera& camera,
                       const glm::mat4& view_projection, const ViewOptions& options);
     void draw_sky(const render::RenderFrame& frame, const render::Camera& camera, float aspect);
+    /// A grid of `columns` by `columns` sky cells over `rect` (normalised device coordinates).
+    void draw_sky_cells(glm::vec4 rect, int columns, bool disc);
     void draw_particles(const render::RenderFrame& frame, const render::Camera& camera,
                         const glm::mat4& view_projection, bool fog);
 
     bool ready_ = false;
     MeshCache cache_;
     Program mesh_program_, depth_program_, sky_program_, particle_program_;
-    RenderTarget shadow_map_;
-    bool shadows_ready_ = false;  // the shadow map holds this frame's picture
-    glm::mat4 light_matrix_{1};   // world to shadow-map texture space
+    RenderTarget shadow_map_;             // what the lit pass reads: still and moving casters
+    RenderTarget static_shadow_map_;      // the still casters alone
+    uint64_t static_shadow_key_ = 0;      // what static_shadow_map_ was drawn from; 0 when not drawn
+    std::vector<TexelRect> moved_rects_;  // where moving casters were drawn into shadow_map_
+    bool shadows_ready_ = false;          // the shadow map holds this frame's picture
+    glm::mat4 light_matrix_{1};           // world to shadow-map texture space
+    float shadow_texel_ = 1;              // metres per shadow-map texel
     GLuint empty_vertex_array_ = 0;
     GLuint particle_vertex_array_ = 0, particle_buffer_ = 0;
 };

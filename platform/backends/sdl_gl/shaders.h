@@ -135,22 +135,15 @@ void main() {
 }
 )";
 
-// One triangle over the whole screen, at the far plane so only uncovered pixels show sky. The view
-// ray is linear across the screen, so it is made per corner and only normalised per pixel.
+// A coarse grid over a rectangle of the screen at the far plane, drawn after the opaque geometry so only
+// uncovered pixels run the fragment shader. The sky's gradient, fog bank and sun glow change slowly, so
+// they are worked out per vertex; only the small patch around the sun works out its disc per pixel.
 inline constexpr const char* sky_vertex = R"(
 uniform vec3 u_ray_forward;
 uniform vec3 u_ray_right;  // at the right edge of the screen, added to forward
 uniform vec3 u_ray_up;     // at the top edge
-out vec3 v_ray;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    v_ray = u_ray_forward + p.x * u_ray_right + p.y * u_ray_up;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-inline constexpr const char* sky_fragment = R"(
-in vec3 v_ray;
+uniform vec4 u_rect;       // the part of the screen covered, lower left and upper right corners
+uniform int u_columns;
 uniform vec3 u_zenith;
 uniform vec3 u_horizon;
 uniform vec3 u_ground;
@@ -158,8 +151,16 @@ uniform vec3 u_to_light;
 uniform vec3 u_sun_colour;
 uniform vec3 u_fog_colour;
 uniform float u_fog_on;
-out vec4 o_colour;
+out vec3 v_ray;
+out vec3 v_colour;
 void main() {
+    int corner = gl_VertexID % 6;
+    int cell = gl_VertexID / 6;
+    // Two triangles per cell: corners (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1).
+    ivec2 offset = ivec2(corner == 1 || corner == 2 || corner == 4 ? 1 : 0, corner == 2 || corner >= 4 ? 1 : 0);
+    vec2 at = vec2(ivec2(cell % u_columns, cell / u_columns) + offset) / float(u_columns);
+    vec2 p = mix(u_rect.xy, u_rect.zw, at);
+    v_ray = u_ray_forward + p.x * u_ray_right + p.y * u_ray_up;
     vec3 dir = normalize(v_ray);
     vec3 colour = dir.y >= 0.0 ? mix(u_horizon, u_zenith, sqrt(dir.y)) : mix(u_horizon, u_ground, sqrt(sqrt(-dir.y)));
     // The fog bank at the horizon meets the fogged ground without a seam.
@@ -168,7 +169,21 @@ void main() {
     float s8 = sun * sun;
     s8 *= s8;
     s8 *= s8;
-    colour += u_sun_colour * (smoothstep(0.9994, 0.9997, sun) * 2.0 + s8 * s8 * s8 * 0.35);
+    v_colour = colour + u_sun_colour * (s8 * s8 * s8 * 0.35);
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* sky_fragment = R"(
+in vec3 v_ray;
+in vec3 v_colour;
+uniform vec3 u_to_light;
+uniform vec3 u_sun_colour;
+uniform int u_disc;  // 1 on the patch around the sun
+out vec4 o_colour;
+void main() {
+    vec3 colour = v_colour;
+    if (u_disc == 1) colour += u_sun_colour * smoothstep(0.9994, 0.9997, dot(normalize(v_ray), u_to_light)) * 2.0;
     o_colour = vec4(sqrt(clamp(colour, 0.0, 1.0)), 1.0);
 }
 )";
@@ -208,7 +223,8 @@ void main() {
 }
 )";
 
-// Draw lists of the 2D layer; their colours are already gamma-encoded.
+// Draw lists of the 2D layer; their colours are already gamma-encoded. A negative texture position marks a
+// plain fill: a software rasteriser saves the filtered read over the panels' many pixels.
 inline constexpr const char* ui_vertex = R"(
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
@@ -229,7 +245,7 @@ in vec4 v_colour;
 uniform sampler2D u_texture;
 out vec4 o_colour;
 void main() {
-    o_colour = v_colour * texture(u_texture, v_uv);
+    o_colour = v_uv.x < 0.0 ? v_colour : v_colour * texture(u_texture, v_uv);
 }
 )";
 

@@ -21,7 +21,6 @@ constexpr const char* regular_font_path = "/usr/share/fonts/truetype/dejavu/Deja
 constexpr const char* bold_font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 // Text between these is drawn from the next larger one scaled down, which stays crisp.
 constexpr float font_sizes[] = {16, 24, 36, 54, 80};
-constexpr int builtin_shape_size = 512;  // pixels of each built-in shape's mask
 
 ImU32 colour(glm::vec4 c) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
@@ -68,18 +67,23 @@ std::vector<std::pair<float, ImFont*>> load_fonts(ImFontAtlas& atlas, const char
     return fonts;
 }
 
+// Room in the atlas for every size of every built-in shape's mask, in that order.
+std::vector<int> reserve_shapes(ImFontAtlas& atlas) {
+    std::vector<int> rects;
+    for (size_t shape = 0; shape < ui::builtin_shapes.size(); ++shape) {
+        for (const int size : ui::builtin_mask_sizes) rects.push_back(atlas.AddCustomRectRegular(size, size));
+    }
+    return rects;
+}
+
 // A one-channel coverage mask, read by the shader as white with that alpha.
-void upload_mask(Texture& texture, int width, int height, const uint8_t* pixels, bool mipmaps) {
+void upload_mask(Texture& texture, int width, int height, const uint8_t* pixels) {
     PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     texture.create(width, height, GL_R8, GL_RED, GL_UNSIGNED_BYTE, pixels);
     TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
     TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
     TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
     TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
-    if (mipmaps) {
-        GenerateMipmap(GL_TEXTURE_2D);
-        TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    }
 }
 
 float aligned(float start, float room, float used, render::UiAlign align) {
@@ -106,20 +110,19 @@ bool UiRenderer::init(Dialect dialect) {
     if (!program_.build("ui", dialect, shaders::ui_vertex, shaders::ui_fragment)) return false;
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
     atlas.Clear();
+    atlas.TexDesiredWidth = 2048;  // room beside the glyphs for the largest shape masks
     regular_ = load_fonts(atlas, regular_font_path);
     bold_ = load_fonts(atlas, bold_font_path);
+    const std::vector<int> shape_rects = reserve_shapes(atlas);
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
-    upload_mask(font_texture_, width, height, pixels, false);
+    place_shapes(atlas, shape_rects, pixels, {width, height});
+    upload_mask(font_texture_, width, height, pixels);
     atlas.SetTexID(texture_id(font_texture_));
+    // Plain fills then carry no texture position, and the shader skips sampling for them.
+    atlas.TexUvWhitePixel = ImVec2(-1, -1);
     atlas.ClearTexData();
-    for (const std::string_view name : ui::builtin_shapes) {
-        Sprite& sprite = sprites_[std::string(name)];
-        sprite.size = {builtin_shape_size, builtin_shape_size};
-        upload_mask(sprite.texture, builtin_shape_size, builtin_shape_size,
-                    ui::rasterise_builtin(name, builtin_shape_size).data(), true);
-    }
 
     GenVertexArrays(1, &vertex_array_);
     GenBuffers(1, &vertices_);
@@ -144,14 +147,39 @@ bool UiRenderer::load_image(const std::string& name, const std::string& path) {
         log::error("cannot read image " + path + ": " + stbi_failure_reason());
         return false;
     }
-    Sprite& sprite = sprites_[name];
-    sprite.texture.create(width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    sprites_[name].create(width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     GenerateMipmap(GL_TEXTURE_2D);
     TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    sprite.size = {width, height};
     stbi_image_free(pixels);
     unknown_sprites_.erase(name);
     return true;
+}
+
+void UiRenderer::place_shapes(ImFontAtlas& atlas, const std::vector<int>& rects, unsigned char* pixels,
+                              glm::ivec2 size) {
+    auto rect = rects.begin();
+    for (const std::string_view name : ui::builtin_shapes) {
+        ShapeMasks masks;
+        bool packed = true;
+        for (size_t level = 0; level < masks.size(); ++level, ++rect) {
+            const ImFontAtlasCustomRect& r = *atlas.GetCustomRectByIndex(*rect);
+            const int side = ui::builtin_mask_sizes[level];
+            packed = packed && r.IsPacked();
+            if (!packed) continue;
+            const std::vector<uint8_t> mask = ui::rasterise_builtin(name, side);
+            for (int y = 0; y < side; ++y) {
+                std::copy_n(mask.begin() + static_cast<ptrdiff_t>(y) * side, side,
+                            pixels + static_cast<ptrdiff_t>(r.Y + y) * size.x + r.X);
+            }
+            masks[level].uv0 = glm::vec2(r.X, r.Y) / glm::vec2(size);
+            masks[level].uv1 = glm::vec2(r.X + side, r.Y + side) / glm::vec2(size);
+        }
+        if (packed) {
+            shapes_[std::string(name)] = masks;
+        } else {
+            log::error("no room in the font atlas for the shape '" + std::string(name) + "'");
+        }
+    }
 }
 
 ImFont* UiRenderer::font_for(float size, bool bold) const {
@@ -185,35 +213,46 @@ void UiRenderer::add(const render::UiRoundedRect& c, ImDrawList& list) {
     }
 }
 
-void UiRenderer::add(const render::UiImage& c, ImDrawList& list) {
-    const auto sprite = sprites_.find(c.sprite);
-    const bool textured = sprite != sprites_.end();
-    if (!textured && !c.sprite.empty() && unknown_sprites_.insert(c.sprite).second) {
+std::optional<UiRenderer::Picture> UiRenderer::picture_for(const render::UiImage& c) {
+    if (const auto sprite = sprites_.find(c.sprite); sprite != sprites_.end())
+        return Picture{.texture = texture_id(sprite->second)};
+    if (const auto shape = shapes_.find(c.sprite); shape != shapes_.end())
+        return shape->second[ui::mask_level_for(std::max(c.rect.size.x, c.rect.size.y))];
+    if (!c.sprite.empty() && unknown_sprites_.insert(c.sprite).second) {
         log::error("image '" + c.sprite + "' is not loaded; drawn as a plain rectangle");
     }
+    return std::nullopt;
+}
+
+void UiRenderer::add(const render::UiImage& c, ImDrawList& list) {
+    const std::optional<Picture> picture = picture_for(c);
+    const bool own_texture = picture && picture->texture;
     const Placement place(c.rect, c.rotation);
     const ImU32 tint = colour(c.tint);
-    if (textured) list.PushTextureID(texture_id(sprite->second.texture));
+    if (own_texture) list.PushTextureID(picture->texture);
     for (ui::Polygon shown : ui::fill_region(c.fill, c.fill_amount)) {
         // ImGui's anti-aliased fill wants corners clockwise on screen; a turned image keeps its sense.
         if (ui::signed_area(shown) < 0) std::reverse(shown.begin(), shown.end());
         std::vector<ImVec2> points;
         for (glm::vec2 p : shown) points.push_back(place(p));
         const int n = static_cast<int>(points.size());
-        if (!textured) {
+        if (!picture) {
             list.AddConvexPolyFilled(points.data(), n, tint);
             continue;
         }
         list.PrimReserve((n - 2) * 3, n);
         const auto base = static_cast<ImDrawIdx>(list._VtxCurrentIdx);
-        for (int i = 0; i < n; ++i) list.PrimWriteVtx(points[i], ImVec2(shown[i].x, shown[i].y), tint);
+        for (int i = 0; i < n; ++i) {
+            const glm::vec2 uv = glm::mix(picture->uv0, picture->uv1, shown[i]);
+            list.PrimWriteVtx(points[i], ImVec2(uv.x, uv.y), tint);
+        }
         for (int i = 1; i + 1 < n; ++i) {
             list.PrimWriteIdx(base);
             list.PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
             list.PrimWriteIdx(static_cast<ImDrawIdx>(base + i + 1));
         }
     }
-    if (textured) list.PopTextureID();
+    if (own_texture) list.PopTextureID();
 }
 
 void UiRenderer::add(const render::UiText& c, ImDrawList& list) {
@@ -277,6 +316,11 @@ void UiRenderer::render(const ImDrawData& data, glm::ivec2 size) {
     BindBuffer(GL_ARRAY_BUFFER, vertices_);
     BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_);
     constexpr GLenum index_type = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    // Set only on change: a software rasteriser pays for every state change.
+    struct {
+        glm::ivec4 scissor{-1};
+        GLuint texture = ~0u;
+    } state;
     for (int n = 0; n < data.CmdListsCount; ++n) {
         const ImDrawList& list = *data.CmdLists[n];
         BufferData(GL_ARRAY_BUFFER, list.VtxBuffer.Size * static_cast<GLsizeiptr>(sizeof(ImDrawVert)),
@@ -291,9 +335,11 @@ void UiRenderer::render(const ImDrawData& data, glm::ivec2 size) {
             const float x0 = (cmd.ClipRect.x - lo.x) * scale.x, y0 = (cmd.ClipRect.y - lo.y) * scale.y;
             const float x1 = (cmd.ClipRect.z - lo.x) * scale.x, y1 = (cmd.ClipRect.w - lo.y) * scale.y;
             if (x1 <= x0 || y1 <= y0) continue;
-            Scissor(static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(size.y) - y1),
-                    static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
-            BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.GetTexID())));
+            const glm::ivec4 scissor(x0, static_cast<float>(size.y) - y1, x1 - x0, y1 - y0);
+            if (scissor != state.scissor) Scissor(scissor.x, scissor.y, scissor.z, scissor.w);
+            const auto texture = static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.GetTexID()));
+            if (texture != state.texture) BindTexture(GL_TEXTURE_2D, texture);
+            state = {scissor, texture};
             DrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), index_type,
                          reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));
         }

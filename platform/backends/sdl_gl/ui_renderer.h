@@ -1,8 +1,11 @@
 #pragma once
 // The 2D layer: turns the frame's UI commands into ImGui draw lists and draws ImGui's output with GL.
-// Needs a current ImGui context.
+// Glyphs and built-in shapes share one atlas texture, so a screen of them is one draw call until a clip
+// or a loaded picture breaks it. Needs a current ImGui context.
 
+#include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include <imgui.h>
 
 #include "platform/backends/sdl_gl/gl_program.h"
+#include "platform/backends/sdl_gl/ui_shapes.h"
 #include "platform/render/render_frame.h"
 
 namespace skyramp::gl {
@@ -32,10 +36,13 @@ public:
     void render(const ImDrawData& data, glm::ivec2 size);
 
 private:
-    struct Sprite {
-        Texture texture;
-        glm::ivec2 size{0, 0};
+    /// Where an image's unit square comes from: its own texture, or (no texture) part of the font atlas,
+    /// which every draw list starts with, so shapes and text share draw calls.
+    struct Picture {
+        ImTextureID texture = nullptr;
+        glm::vec2 uv0{0, 0}, uv1{1, 1};
     };
+    using ShapeMasks = std::array<Picture, ui::builtin_mask_sizes.size()>;  // by mask size
     void add(const render::UiFilledRect& c, ImDrawList& list);
     void add(const render::UiRoundedRect& c, ImDrawList& list);
     void add(const render::UiImage& c, ImDrawList& list);
@@ -43,13 +50,18 @@ private:
     void add(const render::UiPushClip& c, ImDrawList& list);
     void add(const render::UiPopClip& c, ImDrawList& list);
     [[nodiscard]] ImFont* font_for(float size, bool bold) const;
+    [[nodiscard]] std::optional<Picture> picture_for(const render::UiImage& c);
+    /// Draws the shape masks into the atlas' `pixels` at the rectangles reserve_shapes asked for.
+    void place_shapes(ImFontAtlas& atlas, const std::vector<int>& rects, unsigned char* pixels,
+                      glm::ivec2 size);
 
     bool ready_ = false;
     Program program_;
     Texture font_texture_;
     GLuint vertex_array_ = 0, vertices_ = 0, indices_ = 0;
     std::vector<std::pair<float, ImFont*>> regular_, bold_;  // by size, smallest first
-    std::map<std::string, Sprite, std::less<>> sprites_;
+    std::map<std::string, Texture, std::less<>> sprites_;    // loaded pictures, before built-in shapes
+    std::map<std::string, ShapeMasks, std::less<>> shapes_;
     std::set<std::string, std::less<>> unknown_sprites_;  // named in the log once each
     int clip_depth_ = 0;
 };

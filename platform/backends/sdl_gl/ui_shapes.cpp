@@ -66,6 +66,13 @@ Polygon star_outline() {
 
 }  // namespace
 
+size_t mask_level_for(float pixels) {
+    for (size_t level = 0; level < builtin_mask_sizes.size(); ++level) {
+        if (static_cast<float>(builtin_mask_sizes[level]) >= pixels) return level;
+    }
+    return builtin_mask_sizes.size() - 1;
+}
+
 std::optional<float> builtin_distance(std::string_view name, glm::vec2 p) {
     const float from_centre = glm::length(p - glm::vec2(0.5f));
     if (name == "circle") return from_centre - 0.5f;

@@ -19,6 +19,12 @@ using Polygon = std::vector<glm::vec2>;  ///< convex, corners in order (either w
 inline constexpr std::array<std::string_view, 5> builtin_shapes{"circle", "ring", "arrow", "triangle",
                                                                 "star"};
 
+/// Sizes each built-in shape's mask is kept at, smallest first: drawing from one no more than twice the
+/// size on screen keeps its edges smooth without mipmaps, which the shared atlas cannot have.
+inline constexpr std::array<int, 6> builtin_mask_sizes{16, 32, 64, 128, 256, 512};
+/// Index in builtin_mask_sizes of the mask to draw a shape `pixels` across on screen from.
+[[nodiscard]] size_t mask_level_for(float pixels);
+
 /// Signed distance from `p` to a built-in shape's edge, negative inside; nullopt for other names.
 [[nodiscard]] std::optional<float> builtin_distance(std::string_view name, glm::vec2 p);
 /// A `size` x `size` coverage mask of a built-in shape, rows from the top, edges smoothed over one

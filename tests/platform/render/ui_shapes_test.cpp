@@ -110,6 +110,17 @@ TEST(BuiltinShapes, ArrowPointsRightAndTriangleUp) {
     EXPECT_TRUE(covered("triangle", {0.05f, 0.95f}));
 }
 
+// A shape is drawn from the smallest mask at least its size on screen, so no mask is shrunk to less than
+// half; past the largest, the largest is stretched.
+TEST(BuiltinShapes, MaskSizeFollowsTheSizeOnScreen) {
+    const struct {
+        float pixels;
+        int mask;
+    } cases[] = {{0, 16},    {1, 16},    {16, 16},   {16.5f, 32}, {40, 64},
+                 {128, 128}, {129, 256}, {511, 512}, {2000, 512}};
+    for (const auto& c : cases) EXPECT_EQ(builtin_mask_sizes[mask_level_for(c.pixels)], c.mask) << c.pixels;
+}
+
 // Five points, one straight up, with notches between them; the outline's box sits in the middle.
 TEST(BuiltinShapes, StarHasFivePointsOneUpAndNotchesBetween) {
     const auto covered = [](glm::vec2 p) { return *builtin_distance("star", p) < 0; };

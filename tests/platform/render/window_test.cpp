@@ -12,6 +12,7 @@
 #include <link.h>
 #include <stb/stb_image.h>
 
+#include "platform/backends/sdl_gl/scene_renderer.h"
 #include "platform/backends/sdl_gl/sdl_gl_renderer.h"
 #include "platform/log.h"
 #include "platform/render/sample_scene.h"
@@ -156,6 +157,96 @@ TEST_F(Window, ShadowsDarkenTheGroundBeneathAnObject) {
     }
 }
 
+// Still casters' shadows come from a kept map: a caster that moves must leave no shadow behind, whether or
+// not it was called still, and the kept map must follow the camera to places it did not cover.
+class ShadowCache : public Window, public testing::WithParamInterface<bool> {
+protected:
+    // Clearly darker than open ground seen in the same picture.
+    bool shadowed(const Image& image, const Camera& camera, glm::vec3 at, glm::vec3 open) const {
+        return brightness(pixel(image, on_screen(camera, at))) <
+               brightness(pixel(image, on_screen(camera, open))) * 0.8;
+    }
+};
+
+TEST_P(ShadowCache, ShadowsFollowWhatMovesAndStayWithWhatStandsStill) {
+    const auto at = [](glm::vec3 p) { return glm::translate(glm::mat4(1), p); };
+    const MeshId box = meshes_.add("box", make_box({4, 4, 4}));
+    RenderFrame frame = ground_frame();
+    frame.light.soft_shadows = false;
+    // Each box's shadow falls 6 m toward +X of it.
+    frame.items.push_back({.mesh = box, .model = at({-12, 6, 0}), .is_static = true});
+    frame.items.push_back({.mesh = box, .model = at({70, 6, 0}), .is_static = true});
+    frame.items.push_back({.mesh = box, .model = at({0, 6, 10}), .is_static = GetParam()});
+    const glm::vec3 open(-25, 0, -15), still(-6, 0, 0), north(6, 0, 10), south(6, 0, -10);
+
+    Image image = draw(frame, meshes_);
+    EXPECT_TRUE(shadowed(image, frame.camera, still, open));
+    EXPECT_TRUE(shadowed(image, frame.camera, north, open));
+    EXPECT_FALSE(shadowed(image, frame.camera, south, open));
+
+    for (int step = 0; step < 2; ++step) {
+        frame.items.back().model = at({0, 6, -10});
+        image = draw(frame, meshes_);
+        EXPECT_TRUE(shadowed(image, frame.camera, still, open)) << "step " << step;
+        EXPECT_FALSE(shadowed(image, frame.camera, north, open)) << "nothing left behind, step " << step;
+        EXPECT_TRUE(shadowed(image, frame.camera, south, open)) << "step " << step;
+    }
+
+    frame.camera.position.x = 80;
+    image = draw(frame, meshes_);
+    EXPECT_TRUE(shadowed(image, frame.camera, {76, 0, 0}, {60, 0, -15}))
+        << "the far box, out of the first map";
+}
+
+INSTANTIATE_TEST_SUITE_P(CalledStill, ShadowCache, testing::Bool());
+
+TEST(ShadowCopies, OverlappingRectanglesMergeAndOthersStayApart) {
+    using gl::TexelRect;
+    struct Case {
+        const char* name;
+        std::vector<TexelRect> added;
+        std::vector<TexelRect> expected;
+    };
+    const Case cases[] = {
+        {"apart", {{{0, 0}, {4, 4}}, {{10, 0}, {14, 4}}}, {{{0, 0}, {4, 4}}, {{10, 0}, {14, 4}}}},
+        {"edges touching are apart",
+         {{{0, 0}, {4, 4}}, {{4, 0}, {8, 4}}},
+         {{{0, 0}, {4, 4}}, {{4, 0}, {8, 4}}}},
+        {"overlapping", {{{0, 0}, {4, 4}}, {{2, 2}, {6, 6}}}, {{{0, 0}, {6, 6}}}},
+        {"one bridging two", {{{0, 0}, {4, 4}}, {{10, 0}, {14, 4}}, {{3, 1}, {11, 2}}}, {{{0, 0}, {14, 4}}}},
+        {"grown into one passed before",
+         {{{0, 0}, {2, 2}}, {{5, 5}, {7, 7}}, {{4, 0}, {6, 6}}, {{1, 1}, {5, 2}}},
+         {{{0, 0}, {7, 7}}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<TexelRect> rects;
+        for (const TexelRect& r : c.added) gl::add_covering(rects, r);
+        ASSERT_EQ(rects.size(), c.expected.size()) << c.name;
+        for (size_t i = 0; i < rects.size(); ++i) {
+            EXPECT_EQ(rects[i].lo, c.expected[i].lo) << c.name;
+            EXPECT_EQ(rects[i].hi, c.expected[i].hi) << c.name;
+        }
+    }
+}
+
+// The disc is worked out only near where the sun is on screen, so it must land there wherever it is in view.
+TEST_F(Window, SunDiscShowsWhereTheLightComesFrom) {
+    RenderFrame frame;
+    frame.fog.enabled = false;
+    const glm::vec3 to_sun = glm::normalize(-frame.light.direction);
+    const glm::vec3 side = glm::normalize(glm::cross(to_sun, glm::vec3(0, 1, 0)));
+    for (const float degrees : {0.0f, 20.0f, 35.0f}) {
+        const glm::vec3 view = glm::angleAxis(glm::radians(degrees), glm::cross(side, to_sun)) * to_sun;
+        frame.camera = Camera::look_at({0, 2, 0}, glm::vec3(0, 2, 0) + view);
+        const glm::ivec2 sun = on_screen(frame.camera, frame.camera.position + to_sun * 100.0f);
+        ASSERT_TRUE(sun.x >= 0 && sun.x < size_.x && sun.y >= 0 && sun.y < size_.y) << degrees;
+        const Image image = draw(frame, meshes_);
+        const glm::ivec2 away = sun + glm::ivec2(0, sun.y > size_.y / 2 ? -40 : 40);
+        EXPECT_TRUE(near(pixel(image, sun), {255, 255, 255})) << "the disc is white, " << degrees;
+        EXPECT_LT(brightness(pixel(image, away)), 3 * 255 - 60) << "the glow around it is not, " << degrees;
+    }
+}
+
 TEST_F(Window, MinimapDrawsItsOwnCameraIntoItsRectangle) {
     const MeshId box = meshes_.add("box", make_box({6, 1, 6}));
     RenderFrame frame = ground_frame();
@@ -218,6 +309,28 @@ TEST_F(Window, UiCommandsLandWhereTheySay) {
         for (int x = 10; x < 210; ++x) lit += brightness(pixel(image, {x, y})) > 600;
     }
     EXPECT_GT(lit, 100) << "the text's glyphs";
+}
+
+// Each built-in shape is kept at several sizes in the font atlas; whichever one a size picks must be
+// the shape, whole, and not a neighbouring glyph.
+TEST_F(Window, ShapesOfEverySizeComeOutWhole) {
+    RenderFrame frame;
+    frame.ui = {UiFilledRect{.rect = {{0, 0}, glm::vec2(size_)}, .colour = {0, 0, 0, 1}}};
+    // Sizes drawn from the masks of 16 to 256 pixels; none overlap in the 480 x 270 window.
+    const std::vector<std::pair<glm::vec2, float>> circles{
+        {{20, 20}, 12}, {{40, 20}, 30}, {{80, 20}, 60}, {{0, 160}, 100}, {{100, 100}, 130}, {{235, 25}, 240}};
+    for (const auto& [at, side] : circles)
+        frame.ui.push_back(UiImage{.rect = {at, {side, side}}, .sprite = "circle"});
+    const Image image = draw(frame, meshes_);
+    for (const auto& [at, side] : circles) {
+        SCOPED_TRACE(side);
+        const auto point = [&](float x, float y) { return glm::ivec2(at + glm::vec2(x, y) * side); };
+        for (const glm::vec2 inside :
+             {glm::vec2(0.5f), {0.2f, 0.5f}, {0.8f, 0.5f}, {0.5f, 0.2f}, {0.5f, 0.8f}})
+            EXPECT_TRUE(near(pixel(image, point(inside.x, inside.y)), {255, 255, 255}, 8));
+        for (const glm::vec2 outside : {glm::vec2(0.05f), {0.95f, 0.05f}, {0.05f, 0.95f}, {0.95f, 0.95f}})
+            EXPECT_TRUE(near(pixel(image, point(outside.x, outside.y)), {0, 0, 0}, 8));
+    }
 }
 
 TEST_F(Window, SpritesComeFromPngFilesAndMissingOnesAreLogged) {

@@ -1,0 +1,71 @@
+#include "app/scripted_level.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "level/game_manager.h"
+#include "platform/backends/headless/harness.h"
+#include "platform/game_object.h"
+#include "platform/log.h"
+#include "platform/waypoint_driver.h"
+
+namespace skyramp {
+
+namespace {
+
+constexpr const char* start_button = "LevelHUD/Level_Start/Panel_Anim/Btn_Start";
+constexpr double step_seconds = 0.1;
+/// The start panel opens in about a second and the 3-2-1 takes three; far more means the level is stuck.
+constexpr double patience_seconds = 15;
+
+/// Runs the host until `done` holds; false when it does not within the patience.
+bool run_until(Harness& host, const std::function<bool()>& done) {
+    for (double waited = 0; !done(); waited += step_seconds)
+        if (waited >= patience_seconds || !host.advance_game(step_seconds)) return false;
+    return true;
+}
+
+bool fail(int level, const std::string& why) {
+    log::error("Level " + std::to_string(level) + ": " + why);
+    return false;
+}
+
+bool open_level(Harness& host, int level, bool expert) {
+    SaveStore& store = host.engine().store();
+    store.set_int("TutorialDone", 1);
+    const char* unlocked = expert ? "LevelsUnlockedExpert" : "LevelsUnlockedEasy";
+    store.set_int(unlocked, std::max(store.get_int(unlocked, 1), level));
+    GameManager::isExpertMode = expert;
+    return host.load(std::to_string(level));
+}
+
+bool press_start(Harness& host, int level) {
+    if (!run_until(host, [&] { return host.clickable(start_button); }))
+        return fail(level, "the start button never became clickable");
+    host.click(start_button);
+    if (!run_until(host, [] { return GameManager::GM && GameManager::GM->startTimer; }))
+        return fail(level, "the countdown never ended");
+    return true;
+}
+
+/// Each mode's branch of a level scene holds its own driver, on that mode's route.
+std::string test_driver_path(bool expert) {
+    return std::string(expert ? "ExpertMode" : "EasyMode") + "/Test Driver";
+}
+
+}  // namespace
+
+WaypointDriver* start_scripted_level(Harness& host, int level, bool expert) {
+    if (!open_level(host, level, expert) || !press_start(host, level)) return nullptr;
+    GameObject* holder = host.find(test_driver_path(expert));
+    auto* driver = holder ? holder->get_component<WaypointDriver>() : nullptr;
+    if (!driver) {
+        fail(level, "no scripted driver at " + test_driver_path(expert));
+        return nullptr;
+    }
+    driver->set_enabled(true);
+    return driver;
+}
+
+}  // namespace skyramp
