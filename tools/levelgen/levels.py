@@ -237,8 +237,8 @@ def pillars(mode: Mode, look: dict) -> dict:
         for p in points]}
 
 
-def kicker(piece: Piece, spec: dict, mode: Mode, look: dict) -> dict:
-    length, height = spec["length"], spec["height"]
+def kicker(piece: Piece, ramp: dict, mode: Mode, look: dict) -> dict:
+    length, height = ramp["length"], ramp["height"]
     at = piece.at(piece.span - KICKER_MARGIN - length / 2)
     return {"name": "Kicker", "layer": "Track", "transform": place(at, DECK + height / 2),
             "components": [renderer(shape="ramp", size=[mode.width, height, length], color=rgba(look["kicker"]),
@@ -303,8 +303,8 @@ def piece_objects(piece: Piece, mode: Mode, look: dict, ids: Ids) -> list[dict]:
     for police in features.get("police", []):
         out.append(police_car(piece.at(police["at"], police["side"]), ids))
     if "traffic" in features:
-        spec = features["traffic"]
-        out += traffic(piece.at(spec["at"], spec["side"]), spec["at"], spec.get("speed", TRAFFIC_SPEED), ids)
+        oncoming = features["traffic"]
+        out += traffic(piece.at(oncoming["at"], oncoming["side"]), oncoming["at"], oncoming.get("speed", TRAFFIC_SPEED), ids)
     return out
 
 
@@ -363,8 +363,8 @@ def swerve_past(police_side: float, width: float) -> float:
 def oncoming_free_lane(piece: Piece, width: float) -> float:
     """Side of the centre line the driver keeps to on a piece with oncoming traffic: the middle of the other
     lane, so a car met at any moment of the drive passes with room to spare."""
-    spec = piece.features.get("traffic")
-    return -math.copysign(width / 4, spec["side"]) if spec else 0.0
+    oncoming = piece.features.get("traffic")
+    return -math.copysign(width / 4, oncoming["side"]) if oncoming else 0.0
 
 
 def piece_route(piece: Piece) -> list[tuple[float, Pose]]:
