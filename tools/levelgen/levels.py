@@ -304,7 +304,8 @@ def piece_objects(piece: Piece, mode: Mode, look: dict, ids: Ids) -> list[dict]:
         out.append(police_car(piece.at(police["at"], police["side"]), ids))
     if "traffic" in features:
         oncoming = features["traffic"]
-        out += traffic(piece.at(oncoming["at"], oncoming["side"]), oncoming["at"], oncoming.get("speed", TRAFFIC_SPEED), ids)
+        out += traffic(piece.at(oncoming["at"], oncoming["side"]), oncoming["at"],
+                       oncoming.get("speed", TRAFFIC_SPEED), ids)
     return out
 
 
