@@ -165,6 +165,8 @@ void GameManager::read_vehicle_index() {
 void GameManager::write_score_text() {
     if (Text* label = label_of(UC, &UIController::Txt_Score))
         label->text = std::to_string(enemiesDefeated) + " / " + std::to_string(levelEnemies);
+    // The counter shows while the level has targets; a level without one still shows what gets counted.
+    if (UC) level::set_shown(UC->KillCounter, levelEnemies > 0 || enemiesDefeated > 0);
 }
 
 bool GameManager::level_ended() const {

@@ -206,11 +206,6 @@ void UIController::StartDriving() {
     if (GM) GM->GameStartEvent.invoke();
 }
 
-void UIController::update() {
-    // Scene data sets the goal; a level without one may still count what the player destroys.
-    set_shown(KillCounter, GM && (GM->levelEnemies > 0 || GM->enemiesDefeated > 0));
-}
-
 void UIController::OnBtnPause() {
     pause = true;
     if (GM) GM->startTimer = false;

@@ -62,8 +62,6 @@ public:
     /// Fires the level's start event, which hands the car to the player; once per scene. For the end of
     /// the 3-2-1 countdown.
     void StartDriving();
-    /// Shows the kill counter exactly while the level has targets.
-    void update() override;
     /// Pauses: timer stopped, time scale 0, pause panel, a large banner and an interstitial 0.3 s of real
     /// time later. Bound as "_Btn_Pause" (an underscore and a capital begin a name C++ reserves).
     void OnBtnPause();

@@ -10,8 +10,6 @@
 
 #include "ads/ads_wrapper.h"
 #include "app/ad_overlay.h"
-#include "app/build_list.h"
-#include "app/game_components.h"
 #include "level/count_down_timer.h"
 #include "level/game_manager.h"
 #include "level/ui_controller.h"
@@ -19,7 +17,7 @@
 #include "platform/canvas.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/rect_transform.h"
-#include "tests/support/engine_fixture.h"
+#include "tests/app/shipped_level.h"
 
 namespace skyramp::testing {
 namespace {
@@ -46,12 +44,9 @@ std::string describe(const render::UiRect& r) {
     return out.str();
 }
 
-class LevelHudTest : public EngineTest {
+class LevelHudTest : public ShippedLevelTest {
 protected:
     LevelHudTest() {
-        register_game_components(ComponentRegistry::global());
-        if (auto list = read_build_list(std::string(SKYRAMP_SOURCE_DIR) + "/scenes"))
-            h.engine().scenes().set_build_list(list->scenes);
         h.engine().store().set_int("TutorialDone", 1);
         h.engine().store().set_int("LevelsUnlockedEasy", 10);
         h.engine().store().set_int("setConsent", 1);

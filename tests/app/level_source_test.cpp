@@ -11,14 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/build_list.h"
-#include "app/game_components.h"
 #include "level/game_manager.h"
 #include "platform/game_object.h"
 #include "platform/scene_manager.h"
 #include "platform/view/mesh_renderer.h"
 #include "platform/waypoint_driver.h"
-#include "tests/support/engine_fixture.h"
+#include "tests/app/shipped_level.h"
 
 namespace skyramp::testing {
 namespace {
@@ -53,14 +51,8 @@ struct Layout {
     Vec3 first_end{0}, first_forward{0};
 };
 
-class LevelSourceTest : public EngineTest {
+class LevelSourceTest : public ShippedLevelTest {
 protected:
-    LevelSourceTest() {
-        register_game_components(ComponentRegistry::global());
-        if (auto list = read_build_list(std::string(SKYRAMP_SOURCE_DIR) + "/scenes"))
-            h.engine().scenes().set_build_list(list->scenes);
-    }
-
     /// Copies the sources, lengthens the piece and generates the scenes into a folder of the test's own.
     fs::path generate_changed_sources() {
         const char* tmp = std::getenv("SKYRAMP_TEST_TMP");

@@ -22,7 +22,6 @@ namespace skyramp::testing {
 
 class ShippedLevelTest : public EngineTest {
 protected:
-    static constexpr const char* hud = "LevelHUD";
     static constexpr const char* respawn_button = "LevelHUD/InGame/ReSpawn";
     static constexpr const char* countdown_label = "LevelHUD/InGame/Countdown/Label";
 
