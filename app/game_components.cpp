@@ -2,6 +2,7 @@
 
 #include "ads/ads_components.h"
 #include "app/speed_label.h"
+#include "content/content_components.h"
 #include "level/level_components.h"
 #include "menu/menu_components.h"
 #include "platform/physics/physics_components.h"
@@ -19,6 +20,7 @@ void register_game_components(ComponentRegistry& registry) {
     register_physics_components(registry);
     register_ads_components(registry);
     register_level_components(registry);
+    register_content_components(registry);
     register_world_components(registry);
     register_menu_components(registry);
     register_story_components(registry);

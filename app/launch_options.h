@@ -10,7 +10,8 @@ namespace skyramp {
 struct LaunchOptions {
     std::string scene;  ///< empty: the start scene of the build list
     std::string data_dir;
-    std::string scenes_dir;
+    std::string scenes_dir;   ///< empty: chosen by the start (see scenes_dir_for)
+    std::string content_url;  ///< SERVER_URL; empty: the build's content folder
     std::string script;
     std::string screenshot;  ///< write the picture after `frames` frames and exit
     bool headless = false;
@@ -24,6 +25,7 @@ struct LaunchOptions {
     std::string mode = "easy";          ///< easy or expert, for `level`
     int car = -1;                       ///< car index for `level`; -1 keeps the stored one
     std::optional<std::uint64_t> seed;  ///< seed of the game's random draws; none: from the device
+    std::string quality;                ///< low, medium or high; empty: the stored one, else measured
 };
 
 }  // namespace skyramp

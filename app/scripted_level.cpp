@@ -14,7 +14,11 @@ namespace skyramp {
 
 namespace {
 
-constexpr const char* start_button = "LevelHUD/Level_Start/Panel_Anim/Btn_Start";
+// The ways a player gets to the driving: the start button, the tutorial's start panel once its instructions
+// have been paged through, or the opening cutscene's skip button.
+constexpr const char* start_buttons[] = {"LevelHUD/Level_Start/Panel_Anim/Btn_Start",
+                                         "StartStory/Level_Start/Panel_Anim/Btn_Start", "Skip/Btn_Skip"};
+constexpr const char* instructions_next = "Dialogue/Instructions/Btn_Next";
 constexpr double step_seconds = 0.1;
 /// The start panel opens in about a second and the 3-2-1 takes three; far more means the level is stuck.
 constexpr double patience_seconds = 15;
@@ -41,9 +45,15 @@ bool open_level(Harness& host, int level, bool expert) {
 }
 
 bool press_start(Harness& host, int level) {
-    if (!run_until(host, [&] { return host.clickable(start_button); }))
-        return fail(level, "the start button never became clickable");
-    host.click(start_button);
+    const char* start = nullptr;
+    const auto start_offered = [&] {
+        for (const char* button : start_buttons)
+            if (host.clickable(button)) start = button;
+        if (!start && host.clickable(instructions_next)) host.click(instructions_next);
+        return start != nullptr;
+    };
+    if (!run_until(host, start_offered)) return fail(level, "the start button never became clickable");
+    host.click(start);
     if (!run_until(host, [] { return GameManager::GM && GameManager::GM->startTimer; }))
         return fail(level, "the countdown never ended");
     return true;

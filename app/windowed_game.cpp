@@ -13,6 +13,7 @@
 #include "app/build_list.h"
 #include "app/debug_overlay.h"
 #include "app/frame_stats.h"
+#include "app/game_content.h"
 #include "app/scripted_level.h"
 #include "level/game_manager.h"
 #include "platform/backends/headless/game_bindings.h"
@@ -20,6 +21,7 @@
 #include "platform/backends/sdl_audio/sdl_audio_output.h"
 #include "platform/backends/sdl_gl/sdl_gl_renderer.h"
 #include "platform/log.h"
+#include "platform/render/quality.h"
 #include "platform/view/view_system.h"
 #include "platform/waypoint_driver.h"
 #include "tools/scenario/scenario_runner.h"
@@ -114,18 +116,27 @@ private:
     FrameStats stats_;
 };
 
-/// Starts a host on the build list, in the first scene or, for a profile, driving; null after an error line.
-std::unique_ptr<Harness> start_host(const LaunchOptions& o, const BuildList& list, bool echo,
-                                    ProfileRun* profile) {
-    auto host = std::make_unique<Harness>(host_options(o, echo));
-    Engine& engine = host->engine();
+/// A host and the content service it runs with; the service goes first.
+struct GameHost {
+    std::unique_ptr<Harness> host;
+    std::unique_ptr<HostedContent> content;
+};
+
+/// Starts a host on the build list, in the first scene or, for a profile, driving; no host after an error
+/// line. A profile has no use for content and keeps away from the player's data folder.
+GameHost start_host(const LaunchOptions& o, const BuildList& list, bool echo, ProfileRun* profile) {
+    GameHost game;
+    game.host = std::make_unique<Harness>(host_options(o, echo));
+    Harness& host = *game.host;
+    Engine& engine = host.engine();
     engine.scenes().set_build_list(list.scenes);
     if (o.offline) engine.device().reachability = Reachability::not_reachable;
+    if (!profile) game.content = std::make_unique<HostedContent>(host, o.data_dir, o.content_url, o.offline);
     bind_game_axes(engine.input());
     choose_level(o, engine);
     const std::string scene = start_scene(o, list);
-    if (!(profile ? profile->start(*host, scene) : host->load(scene))) return nullptr;
-    return host;
+    if (!(profile ? profile->start(host, scene) : host.load(scene))) return {};
+    return game;
 }
 
 /// The desktop stand-in for the phone's tilt: Q and E lean it left and right.
@@ -218,8 +229,9 @@ std::optional<ProfileRun> profile_run(const LaunchOptions& o) {
 }
 
 /// Draws a host's scenes and the ads its network shows into a window.
-std::unique_ptr<ViewSystem> attach_view(Harness& host, SdlGlRenderer& renderer) {
+std::unique_ptr<ViewSystem> attach_view(Harness& host, SdlGlRenderer& renderer, const LaunchOptions& o) {
     auto view = std::make_unique<ViewSystem>(renderer);
+    if (!o.quality.empty()) view->force_quality(render::parse_quality(o.quality));
     host.engine().add_system(*view);
     view->add_overlay([&host, &renderer](Engine&, render::RenderFrame& frame) {
         const glm::ivec2 size = renderer.window_size();
@@ -247,12 +259,16 @@ int run_script(const LaunchOptions& o, const BuildList& list) {
         if (!renderer) return 1;
     }
     std::unique_ptr<ViewSystem> view;
+    // Declared before the runner, so it goes after the runner's last engine (which it does not touch then).
+    std::unique_ptr<ContentService> content;
     ScenarioRunner runner(host_options(o, false), std::cout);
     runner.on_new_harness([&](Harness& h) {
         h.engine().scenes().set_build_list(list.scenes);
         if (o.offline) h.engine().device().reachability = Reachability::not_reachable;
+        content.reset();  // the engine it served is gone already
+        content = add_content_service(h.engine(), o.data_dir, o.content_url, o.offline);
         choose_level(o, h.engine());
-        if (renderer) view = attach_view(h, *renderer);
+        if (renderer) view = attach_view(h, *renderer, o);
     });
     // A scene asked for on the command line wins over the script's; the build list's start scene does not.
     runner.set_start_scene(start_scene(o, list), o.level > 0 || !o.scene.empty() || o.sandbox);
@@ -274,11 +290,12 @@ int run_windowed(const LaunchOptions& o, const BuildList& list) {
     if (!renderer) return 1;
     std::optional<ProfileRun> profile = profile_run(o);
     ProfileRun* run = profile ? &*profile : nullptr;
-    auto host = start_host(o, list, true, run);
-    if (!host) return 1;
+    GameHost game = start_host(o, list, true, run);
+    if (!game.host) return 1;
+    auto& host = game.host;
     Engine& engine = host->engine();
     engine.device().memory_mb = SDL_GetSystemRAM();
-    std::unique_ptr<ViewSystem> view_owner = attach_view(*host, *renderer);
+    std::unique_ptr<ViewSystem> view_owner = attach_view(*host, *renderer, o);
     ViewSystem& view = *view_owner;
     SdlAudioOutput speakers(engine.audio());
     renderer->set_inspector([&] { draw_inspector(engine); });
@@ -305,8 +322,9 @@ int run_windowed(const LaunchOptions& o, const BuildList& list) {
 int run_headless(const LaunchOptions& o, const BuildList& list) {
     std::optional<ProfileRun> profile = profile_run(o);
     ProfileRun* run = profile ? &*profile : nullptr;
-    auto host = start_host(o, list, !run, run);
-    if (!host) return 1;
+    GameHost game = start_host(o, list, !run, run);
+    if (!game.host) return 1;
+    auto& host = game.host;
     Engine& engine = host->engine();
     const int limit = o.frames > 0 || run ? o.frames : 600;
     for (int frames = 0; !engine.device().quit_requested && !finished(run, engine, frames, limit); ++frames) {

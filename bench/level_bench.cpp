@@ -2,11 +2,16 @@
 // frame of the same host.
 #include <benchmark/benchmark.h>
 
+#include <set>
+#include <string>
+
 #include "app/build_list.h"
 #include "app/game_components.h"
 #include "app/scripted_level.h"
 #include "level/game_manager.h"
 #include "platform/backends/headless/harness.h"
+#include "platform/game_object.h"
+#include "platform/scene.h"
 
 namespace {
 
@@ -39,6 +44,36 @@ void Level2Frame_ScriptedDrive(benchmark::State& state) {
     }
 }
 BENCHMARK(Level2Frame_ScriptedDrive)->Unit(benchmark::kMicrosecond);
+
+/// Shows every hazard of a level's objects that otherwise waits for the car: the exploding truck, the water
+/// sprays and the blades' contact sparks (the lasers, flames and vents run from the start).
+void set_off_every_hazard(GameObject& object) {
+    static const std::set<std::string> waiting = {"Exploding Truck", "Water Spray", "Contact Sparks"};
+    if (waiting.contains(object.name)) object.set_active(true);
+    for (const auto& child : object.children()) set_off_every_hazard(*child);
+}
+
+void Level2Frame_EveryHazardActive(benchmark::State& state) {
+    auto h = driving_level_two();
+    if (!h) {
+        state.SkipWithError("level 2 did not load");
+        return;
+    }
+    auto set_off = [&] {
+        for (const auto& root : h->engine().scenes().active().roots()) set_off_every_hazard(*root);
+    };
+    set_off();
+    for (auto _ : state) {
+        if (GameManager::levelFinished || GameManager::Level_Failed) {
+            state.PauseTiming();
+            h = driving_level_two();
+            set_off();
+            state.ResumeTiming();
+        }
+        h->frame();
+    }
+}
+BENCHMARK(Level2Frame_EveryHazardActive)->Unit(benchmark::kMicrosecond);
 
 void EmptySceneFrame_SameHost(benchmark::State& state) {
     Harness h;

@@ -4,7 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <vector>
 
 #include "app/build_list.h"
 #include "app/game_components.h"
@@ -13,8 +16,10 @@
 #include "platform/backends/headless/harness.h"
 #include "platform/backends/sdl_gl/gl_api.h"
 #include "platform/backends/sdl_gl/sdl_gl_renderer.h"
+#include "platform/render/quality.h"
 #include "platform/render/sample_scene.h"
 #include "platform/view/view_system.h"
+#include "platform/waypoint_driver.h"
 
 namespace {
 
@@ -40,9 +45,13 @@ void count_frames(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+/// Seconds of the last BM_ClearAndPresent frame, to give the other frames as multiples of it.
+double bare_frame_seconds = 0;
+
 void BM_ClearAndPresent(benchmark::State& state) {
     SdlGlRenderer* r = window();
     if (!r) return state.SkipWithError("no display");
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
         gl::Viewport(0, 0, window_size.x, window_size.y);
@@ -50,6 +59,8 @@ void BM_ClearAndPresent(benchmark::State& state) {
         gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         r->present();
     }
+    bare_frame_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                         static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     count_frames(state);
     state.SetLabel(r->gl_renderer_name());
 }
@@ -79,15 +90,17 @@ BENCHMARK(BM_SampleCourse)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-/// A level past its 3-2-1 with the scripted driver at the wheel, drawn into the window.
+/// A level past its 3-2-1 with the scripted driver at the wheel (level 0: the sandbox with all of its
+/// drivers), drawn into the window at a quality.
 class DrivenLevel {
 public:
-    DrivenLevel(SdlGlRenderer& renderer, int level, bool expert) : view_(renderer) {
+    DrivenLevel(SdlGlRenderer& renderer, int level, render::Quality quality) : view_(renderer) {
         register_game_components(ComponentRegistry::global());
         if (auto list = read_build_list(std::string(SKYRAMP_SOURCE_DIR) + "/scenes"))
             host_.engine().scenes().set_build_list(list->scenes);
-        driving_ = start_scripted_level(host_, level, expert) != nullptr;
+        driving_ = level > 0 ? start_scripted_level(host_, level, false) != nullptr : start_sandbox();
         // The countdown runs unseen; the view joins for the drive.
+        view_.force_quality(quality);
         host_.engine().add_system(view_);
     }
     ~DrivenLevel() { host_.engine().remove_system(view_); }
@@ -103,41 +116,64 @@ public:
     }
 
 private:
+    bool start_sandbox() {
+        if (!host_.load("Sandbox")) return false;
+        for (WaypointDriver* d : host_.engine().find_components<WaypointDriver>()) d->set_enabled(true);
+        return true;
+    }
+
     Harness host_;
     ViewSystem view_;
     bool driving_ = false;
 };
 
-// A whole frame of a level: logic, physics, gathering the scene, drawing and presenting. Arguments: the
-// level, expert (1) or easy (0). Compare with BM_ClearAndPresent of the same run and window.
+/// Median and 99th percentile of frame times, in milliseconds, as counters.
+void count_percentiles(benchmark::State& state, std::vector<double> seconds) {
+    if (seconds.empty()) return;
+    std::sort(seconds.begin(), seconds.end());
+    const auto at = [&](double q) {
+        return seconds[std::min(seconds.size() - 1, size_t(q * seconds.size()))];
+    };
+    state.counters["median_ms"] = at(0.5) * 1e3;
+    if (bare_frame_seconds > 0) state.counters["x_bare"] = at(0.5) / bare_frame_seconds;
+    state.counters["p99_ms"] = at(0.99) * 1e3;
+}
+
+// A whole frame of easy mode of a level (0: the sandbox): logic, physics, gathering the scene, drawing and
+// presenting. Arguments: the level, the quality (0 low, 1 medium, 2 high). Compare with
+// BM_ClearAndPresent of the same run and window.
 void BM_LevelFrame(benchmark::State& state) {
     SdlGlRenderer* r = window();
     if (!r) return state.SkipWithError("no display");
     const int level = static_cast<int>(state.range(0));
-    const bool expert = state.range(1) != 0;
-    auto drive = std::make_unique<DrivenLevel>(*r, level, expert);
+    const auto quality = static_cast<render::Quality>(state.range(1));
+    auto drive = std::make_unique<DrivenLevel>(*r, level, quality);
     if (!drive->driving()) return state.SkipWithError("the level did not get to the driving");
-    drive->frame();  // the first frame uploads the level's meshes
+    for (int i = 0; i < 10; ++i) drive->frame();  // the first frames upload meshes and build shaders
     double render_seconds = 0;
+    std::vector<double> frames;
     for (auto _ : state) {
         // Every measured frame is a driving frame: the drive starts over once the level ends.
         if (!drive->driving()) {
             state.PauseTiming();
             drive.reset();
-            drive = std::make_unique<DrivenLevel>(*r, level, expert);
+            drive = std::make_unique<DrivenLevel>(*r, level, quality);
             drive->frame();
             state.ResumeTiming();
         }
+        const auto start = std::chrono::steady_clock::now();
         drive->frame();
+        frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         render_seconds += drive->last_render_seconds();
     }
     count_frames(state);
+    count_percentiles(state, std::move(frames));
     state.counters["render_ms"] =
         benchmark::Counter(render_seconds * 1e3, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LevelFrame)
-    ->ArgNames({"level", "expert"})
-    ->Args({9, 0})
+    ->ArgNames({"level", "quality"})
+    ->ArgsProduct({{0, 9}, {0, 1, 2}})
     ->MinTime(5)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,12 +1,14 @@
 #include "level/level_components.h"
 
 #include "level/car_control_input.h"
+#include "level/car_effects.h"
 #include "level/car_position.h"
 #include "level/car_recovery.h"
 #include "level/count_down_timer.h"
 #include "level/game_manager.h"
 #include "level/player_car_spawner.h"
 #include "level/respawn_trigger.h"
+#include "level/speedometer.h"
 #include "level/stars_calculate.h"
 #include "level/starting_anim.h"
 #include "level/steering_wheel.h"
@@ -20,6 +22,8 @@ namespace skyramp {
 void register_level_components(ComponentRegistry& registry) {
     if (registry.find("GameManager")) return;
     registry.add<GameManager>("GameManager");
+    registry.add<Speedometer>("Speedometer");
+    registry.add<CarEffects>("CarEffects");
     registry.add<UIController>("UIController");
     registry.add<countDownTimer>("countDownTimer");
     registry.add<StarsCalculate>("StarsCalculate");

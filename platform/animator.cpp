@@ -585,6 +585,7 @@ void Animator::describe(Describer<Animator>& d) {
         .field("realTime", &Animator::realTime)
         .operation("SetTrigger", &Animator::set_trigger)
         .operation("ResetTrigger", &Animator::reset_trigger)
+        .operation("SetSpeed", &Animator::set_speed)
         .operation("Play", static_cast<void (Animator::*)(const std::string&)>(&Animator::play));
 }
 
@@ -714,6 +715,16 @@ int Animator::get_integer(const std::string& name) {
 float Animator::get_float(const std::string& name) {
     const Parameter* p = parameter(name, ParameterKind::number);
     return p ? static_cast<float>(p->value) : 0;
+}
+
+std::optional<int> Animator::find_integer(const std::string& name) {
+    const Parameter* p = parameter(name, ParameterKind::integer);
+    return p ? std::optional<int>(static_cast<int>(p->value)) : std::nullopt;
+}
+
+std::optional<float> Animator::find_float(const std::string& name) {
+    const Parameter* p = parameter(name, ParameterKind::number);
+    return p ? std::optional<float>(static_cast<float>(p->value)) : std::nullopt;
 }
 
 }  // namespace skyramp

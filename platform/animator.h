@@ -36,6 +36,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,12 @@ public:
     [[nodiscard]] bool get_bool(const std::string& name);
     [[nodiscard]] int get_integer(const std::string& name);
     [[nodiscard]] float get_float(const std::string& name);
+    /// The value of an integer or float parameter; nothing for a name the controller lacks in that type.
+    [[nodiscard]] std::optional<int> find_integer(const std::string& name);
+    [[nodiscard]] std::optional<float> find_float(const std::string& name);
+
+    /// Playback multiplier; negative values stop it like 0. Bound as "SetSpeed".
+    void set_speed(float multiplier) { speed = multiplier < 0 ? 0 : multiplier; }
 
     /// Switches `layer` to `state` now; it plays from its beginning from the next update on. An unknown
     /// state or layer changes nothing and logs an error.

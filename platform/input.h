@@ -20,6 +20,11 @@ struct PointerEvent {
     Vec2 position;  ///< screen pixels, origin at the top left
 };
 
+/// Key names the game asks for.
+namespace keys {
+inline constexpr std::string_view next_page = "Return";  ///< pages instructions (keypad Enter too)
+}  // namespace keys
+
 class Input {
 public:
     // Keys by name: "Escape" (the back key), "Return", "Space", "W", "Up", ...

@@ -17,6 +17,9 @@ Layers::Layers() {
     names_[9] = "Track";
     names_[10] = "Traffic";
     names_[11] = "Minimap";
+    names_[12] = "Radar";      // radar blips in range, drawn by the radar camera only
+    names_[13] = "Invisible";  // drawn by no camera
+    names_[14] = "Hazard";     // fires: water hits them, cars drive through
 }
 
 int Layers::index(std::string_view name) const {

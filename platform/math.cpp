@@ -38,4 +38,14 @@ Vec3 euler_from_quat(const Quat& q) {
     return {wrap_degrees(glm::degrees(x)), wrap_degrees(glm::degrees(y)), wrap_degrees(glm::degrees(z))};
 }
 
+std::optional<Quat> look_rotation(const Vec3& forward, const Vec3& up) {
+    constexpr float tiny = 1e-6f;
+    if (glm::length(forward) < tiny) return std::nullopt;
+    const Vec3 z = glm::normalize(forward);
+    const Vec3 side = glm::cross(up, z);
+    if (glm::length(side) < tiny) return std::nullopt;
+    const Vec3 x = glm::normalize(side);
+    return glm::normalize(glm::quat_cast(glm::mat3(x, glm::cross(z, x), z)));
+}
+
 }  // namespace skyramp

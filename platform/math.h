@@ -3,6 +3,7 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <optional>
 
 namespace skyramp {
 
@@ -22,5 +23,8 @@ struct Color {
 [[nodiscard]] Quat quat_from_euler(const Vec3& degrees);
 /// Euler angles in degrees (each 0..360) of a rotation; the inverse of quat_from_euler.
 [[nodiscard]] Vec3 euler_from_quat(const Quat& q);
+/// The rotation whose +Z points along `forward` with +Y as near `up` as it can be; none when `forward` is
+/// (nearly) zero or parallel to `up`, where no such rotation is defined.
+[[nodiscard]] std::optional<Quat> look_rotation(const Vec3& forward, const Vec3& up = {0, 1, 0});
 
 }  // namespace skyramp

@@ -19,6 +19,11 @@ public:
         return std::uniform_int_distribution<std::size_t>(0, count - 1)(generator_);
     }
 
+    /// A real number in lo..hi.
+    [[nodiscard]] float uniform(float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(generator_);
+    }
+
 private:
     std::mt19937_64 generator_;
 };

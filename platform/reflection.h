@@ -10,6 +10,7 @@
 //
 // Scene loading, event binding, dumps and copies of templates use only this description.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,11 +27,16 @@
 
 namespace skyramp {
 
+/// Whether a reference field must point at something in the game's own scenes, or may stay empty (the
+/// component then skips the step that needs it). Scene checks read it; loading does not.
+enum class Need : std::uint8_t { required, optional };
+
 struct FieldInfo {
     std::string name;
     /// Reads the field from scene data; returns an error text ("expected a number") on a mismatch.
     std::function<std::optional<std::string>(Component&, const nlohmann::json&, ReadContext&)> read;
     std::function<nlohmann::json(const Component&, WriteContext&)> write;
+    std::optional<Need> need{};  ///< set for reference fields described with a Need
 };
 
 struct OperationInfo {
@@ -74,7 +80,15 @@ public:
                                          [member](const Component& c, WriteContext& ctx) {
                                              return FieldCodec<F>::write(static_cast<const C&>(c).*member,
                                                                          ctx);
-                                         }});
+                                         },
+                                         std::nullopt});
+        return *this;
+    }
+    /// A reference field (object, component or a list of them), marked required or optional.
+    template <class F, class B>
+    requires std::is_base_of_v<B, C> Describer& field(std::string name, F B::*member, Need need) {
+        field(std::move(name), member);
+        info_.fields.back().need = need;
         return *this;
     }
 

@@ -77,18 +77,19 @@ std::optional<nlohmann::json> SceneManager::read_document(const std::string& nam
     return std::nullopt;
 }
 
-SceneReadResult SceneManager::read_objects(const std::string& name) const {
+SceneReadResult SceneManager::read_objects(const std::string& name, std::string* source_label) const {
     std::string label, error;
     auto doc = read_document(name, label, error);
     if (!doc) return {{}, error};
+    if (source_label) *source_label = label;
     PrefabLookup prefabs = [this](const std::string& prefab, std::string& prefab_label, std::string& why) {
         return read_document("prefabs/" + prefab, prefab_label, why);
     };
     return read_scene(*doc, label, prefabs);
 }
 
-bool SceneManager::load_now(const std::string& name) {
-    SceneReadResult result = read_objects(name);
+bool SceneManager::load_now(const std::string& name, std::string* label) {
+    SceneReadResult result = read_objects(name, label);
     if (!result.error.empty()) {
         log::error(result.error);
         return false;
@@ -105,7 +106,8 @@ void SceneManager::process_pending() {
     if (!pending_) return;
     const std::string name = std::move(*pending_);
     pending_.reset();
-    load_now(name);
+    std::string label;
+    if (load_now(name, &label)) log::info("scene \"" + name + "\" loaded from " + label);
 }
 
 void SceneManager::keep_across_loads(GameObject& root) {

@@ -42,16 +42,18 @@ public:
 
     void set_build_list(std::vector<std::string> names) { build_list_ = std::move(names); }
     [[nodiscard]] const std::vector<std::string>& build_list() const { return build_list_; }
-    /// Sources are searched newest first.
+    /// Sources are searched newest first: a content package added after the app's scenes is asked first.
     void add_source(std::shared_ptr<SceneSource> source);
     void remove_source(const std::shared_ptr<SceneSource>& source);
 
     /// Asks for a load at the end of this frame; the last request of a frame wins.
     void load(std::string_view name);
     void load(int build_index);
-    /// Loads at once (boot, tests); false, with an error line, when the scene cannot be read.
-    bool load_now(const std::string& name);
-    /// Called by the engine at the end of each frame.
+    /// Loads at once (boot, tests); false, with an error line, when the scene cannot be read. `label`, when
+    /// given, names where the scene came from.
+    bool load_now(const std::string& name, std::string* label = nullptr);
+    /// Called by the engine at the end of each frame. A scene loaded here logs one line naming where it came
+    /// from ("scene \"3\" loaded from gameplay:scenes/3.json").
     void process_pending();
 
     [[nodiscard]] Scene& active() { return *active_; }
@@ -66,8 +68,9 @@ public:
     /// The parsed scene data of a scene or prefab, or null after an error line.
     [[nodiscard]] std::optional<nlohmann::json> read_document(const std::string& name, std::string& label,
                                                               std::string& error) const;
-    /// Builds the detached objects of a scene or prefab ("prefabs/hud"); `error` set on failure.
-    [[nodiscard]] SceneReadResult read_objects(const std::string& name) const;
+    /// Builds the detached objects of a scene or prefab ("prefabs/hud"); `error` set on failure. `label`,
+    /// when given, names where the data came from ("scenes/Menu.json", "gameplay:scenes/3.json").
+    [[nodiscard]] SceneReadResult read_objects(const std::string& name, std::string* label = nullptr) const;
     /// The object at a path in the persistent scene, then the active one.
     [[nodiscard]] GameObject* find(std::string_view path) const;
 

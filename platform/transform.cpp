@@ -46,4 +46,10 @@ void Transform::set_rotation(const Quat& world) {
     local_rotation = p ? glm::inverse(p->rotation()) * world : world;
 }
 
+bool Transform::look_at(const Vec3& target, const Vec3& up) {
+    const auto turned = look_rotation(target - position(), up);
+    if (turned) set_rotation(*turned);
+    return turned.has_value();
+}
+
 }  // namespace skyramp

@@ -36,6 +36,10 @@ public:
     [[nodiscard]] Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
     [[nodiscard]] Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
 
+    /// Turns +Z toward the world point `target` with `up` above; false, leaving the rotation as it is, when
+    /// the target is at the own position or straight above or below it.
+    bool look_at(const Vec3& target, const Vec3& up = {0, 1, 0});
+
     void translate(const Vec3& world_delta) { set_position(position() + world_delta); }
     /// Rotates by Euler degrees about the object's own axes.
     void rotate(const Vec3& degrees) { local_rotation = local_rotation * quat_from_euler(degrees); }

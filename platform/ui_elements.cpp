@@ -6,6 +6,7 @@
 #include "platform/game_object.h"
 #include "platform/input.h"
 #include "platform/rect_transform.h"
+#include "platform/tween.h"
 
 namespace skyramp {
 
@@ -16,6 +17,10 @@ void Image::describe(Describer<Image>& d) {
         .field("fillMethod", &Image::fillMethod)
         .field("cornerRadius", &Image::cornerRadius)
         .field("raycastTarget", &Image::raycastTarget);
+}
+
+void Image::cross_fade_alpha(float target, double seconds) {
+    engine().tweens().fade_to(*this, target, seconds, {.ease = Ease::linear, .clock = TweenClock::game});
 }
 
 void Text::describe(Describer<Text>& d) {

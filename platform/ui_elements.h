@@ -37,6 +37,10 @@ public:
     /// Alpha of the colour, 0..1.
     [[nodiscard]] float alpha() const { return color.a; }
     void set_alpha(float a) { color.a = a; }
+    void set_color(Color c) { color = c; }
+    /// Moves the alpha linearly from where it stands to `target` over `seconds` of game time (a paused game
+    /// holds it); a later fade or cross-fade of the alpha replaces this one.
+    void cross_fade_alpha(float target, double seconds);
 };
 
 enum class TextAlign { left, center, right };

@@ -14,6 +14,9 @@ void WaypointDriver::describe(Describer<WaypointDriver>& d) {
         .field("topSpeed", &WaypointDriver::topSpeed)
         .field("cornerSpeed", &WaypointDriver::cornerSpeed)
         .field("speeds", &WaypointDriver::speeds)
+        .field("holdAt", &WaypointDriver::holdAt)
+        .field("holdFor", &WaypointDriver::holdFor)
+        .field("freshHolds", &WaypointDriver::freshHolds)
         .field("carTag", &WaypointDriver::carTag)
         .field("accelAxis", &WaypointDriver::accelAxis)
         .field("steerAxis", &WaypointDriver::steerAxis);
@@ -37,6 +40,45 @@ void WaypointDriver::press(float accel, float steer) {
 
 void WaypointDriver::on_disable() {
     press(0, 0);
+}
+
+size_t WaypointDriver::coming_hold() const {
+    size_t best = waypoints.size();
+    for (size_t k = 0; k < holdAt.size() && k < holdFor.size(); ++k)
+        if (holdAt[k] >= 0 && static_cast<size_t>(holdAt[k]) >= next_ && holdFor[k])
+            best = std::min(best, static_cast<size_t>(holdAt[k]));
+    return best;
+}
+
+bool WaypointDriver::holding(size_t index, float speed, float distance, float dt) {
+    const auto k = static_cast<size_t>(std::find(holdAt.begin(), holdAt.end(), static_cast<int>(index)) -
+                                       holdAt.begin());
+    const GameObject* signal = holdFor[k].get();
+    const bool fresh = std::find(freshHolds.begin(), freshHolds.end(), holdAt[k]) != freshHolds.end();
+    if (hold_ != index) {
+        hold_ = index;
+        hold_seen_ = !fresh;
+        dark_for_ = 0;
+    }
+    // A fresh hold starts counting only once the car stands at the stop and has seen the signal lit there.
+    if (signal->shown()) {
+        hold_seen_ = hold_seen_ || (speed < 0.5f && distance < hold_margin + 2);
+        dark_for_ = 0;
+        return true;
+    }
+    dark_for_ += dt;
+    return !hold_seen_ || (fresh && dark_for_ < hold_clear);
+}
+
+float WaypointDriver::route_distance(Vec3 position, size_t index) const {
+    // Level with or past the waypoint driven to (a stop overshot): no distance left to it.
+    if (next_ == index && next_ > 0 &&
+        glm::dot(flat(position - waypoints[next_]), flat(waypoints[next_] - waypoints[next_ - 1])) >= 0)
+        return 0;
+    float distance = glm::length(flat(waypoints[next_] - position));
+    for (size_t i = next_ + 1; i <= index && i < waypoints.size(); ++i)
+        distance += glm::length(flat(waypoints[i] - waypoints[i - 1]));
+    return distance;
 }
 
 float WaypointDriver::wanted_speed(Vec3 position) const {
@@ -63,8 +105,8 @@ float WaypointDriver::planned_speed(Vec3 position) const {
     return wanted;
 }
 
-bool WaypointDriver::take_passed_waypoints(Vec3 position, Vec3 heading) {
-    while (next_ < waypoints.size()) {
+bool WaypointDriver::take_passed_waypoints(Vec3 position, Vec3 heading, size_t barrier) {
+    while (next_ < waypoints.size() && next_ != barrier) {
         const Vec3 ahead = flat(waypoints[next_] - position);
         bool taken = glm::length(ahead) < reach;
         if (next_ > 0) {
@@ -80,7 +122,7 @@ bool WaypointDriver::take_passed_waypoints(Vec3 position, Vec3 heading) {
         if (!taken) return true;
         next_ = loop ? (next_ + 1) % waypoints.size() : next_ + 1;
     }
-    return false;
+    return next_ < waypoints.size();
 }
 
 Vec3 WaypointDriver::aim_point(Vec3 position, float lookahead) const {
@@ -116,7 +158,15 @@ void WaypointDriver::fixed_update() {
     const float speed = have_last_ && dt > 0 ? glm::length(t.position() - last_position_) / dt : 0;
     last_position_ = t.position();
     have_last_ = true;
-    if (!take_passed_waypoints(t.position(), flat(t.forward()))) {
+    // A signal that stops the car: plan to stand still just short of its waypoint and do not pass it.
+    size_t barrier = coming_hold();
+    float hold_speed = topSpeed;
+    const float to_stop = barrier < waypoints.size() ? route_distance(t.position(), barrier) : 0;
+    if (barrier < waypoints.size() && holding(barrier, speed, to_stop, dt))
+        hold_speed = std::sqrt(2 * hold_braking * std::max(0.0f, to_stop - hold_margin));
+    else
+        barrier = waypoints.size();
+    if (!take_passed_waypoints(t.position(), flat(t.forward()), barrier)) {
         press(0, 0);
         return;
     }
@@ -134,6 +184,12 @@ void WaypointDriver::fixed_update() {
     last_heading_ = f;
     have_heading_ = true;
     const float steer = std::clamp((turn - yaw_damping * yaw_rate) * gain, -1.0f, 1.0f);
+    if (hold_speed < 0.5f) {
+        // Waiting at a signal: stand on the brake, and do not take the standstill for a wall.
+        stuck_for_ = 0;
+        press(speed > 0.2f ? -1.0f : 0.0f, steer);
+        return;
+    }
     // Nosed into a wall: back out for a moment with the wheels turned the other way.
     stuck_for_ = speed < 1.0f ? stuck_for_ + dt : 0;
     if (stuck_for_ > 1.5f) {
@@ -145,8 +201,9 @@ void WaypointDriver::fixed_update() {
         press(-1, -steer);
         return;
     }
-    const float wanted = std::abs(turn) > 0.6f ? std::min(cornerSpeed, wanted_speed(t.position()))
-                                               : wanted_speed(t.position());
+    const float wanted =
+        std::min(hold_speed, std::abs(turn) > 0.6f ? std::min(cornerSpeed, wanted_speed(t.position()))
+                                                   : wanted_speed(t.position()));
     press(speed > wanted + 1 ? -0.4f : 1.0f, steer);
 }
 }  // namespace skyramp

@@ -5,7 +5,7 @@ namespace skyramp {
 
 class ComponentRegistry;
 
-/// Adds TweenGeneric and BackGroundChange; a second call does nothing.
+/// Adds the story, instruction and cutscene components; a second call does nothing.
 void register_story_components(ComponentRegistry& registry);
 
 }  // namespace skyramp

@@ -1,5 +1,6 @@
 #include "platform/physics/car_camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine.h"
@@ -7,6 +8,7 @@
 #include "platform/layers.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/view/camera.h"
 
 namespace skyramp {
 
@@ -17,6 +19,9 @@ void CarCamera::describe(Describer<CarCamera>& d) {
         .field("lookAhead", &CarCamera::lookAhead)
         .field("stiffness", &CarCamera::stiffness)
         .field("clearance", &CarCamera::clearance)
+        .field("fovAtSpeed", &CarCamera::fovAtSpeed)
+        .field("distanceAtSpeed", &CarCamera::distanceAtSpeed)
+        .field("wideningSpeed", &CarCamera::wideningSpeed)
         .operation("Initialize", &CarCamera::Initialize);
 }
 
@@ -41,8 +46,24 @@ physics::RayFilter scenery_filter(const GameObject& target) {
 constexpr float sight_height = 1.2f;
 }  // namespace
 
+float speed_widening(float speed, float full_speed) {
+    if (!(full_speed > 0)) return 0;
+    const float t = std::clamp(speed / full_speed, 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
 Vec3 CarCamera::wanted_position(const Transform& t) const {
-    return t.position() - heading_ * distance + Vec3(0, height, 0);
+    return t.position() - heading_ * (distance + distanceAtSpeed * widening_) + Vec3(0, height, 0);
+}
+
+void CarCamera::widen(const GameObject& target, float blend) {
+    const Rigidbody* body = target.get_component<Rigidbody>();
+    const float speed = body ? glm::length(body->velocity()) : 0;
+    widening_ = glm::mix(widening_, speed_widening(speed, wideningSpeed), blend);
+    Camera* camera = game_object().get_component<Camera>();
+    if (!camera) return;
+    if (base_fov_ < 0) base_fov_ = camera->fieldOfView;
+    camera->fieldOfView = base_fov_ + fovAtSpeed * widening_;
 }
 
 Vec3 CarCamera::kept_clear(const GameObject& target, Vec3 wanted) const {
@@ -84,6 +105,8 @@ void CarCamera::late_update() {
     if (!g) return;
     const float dt = static_cast<float>(engine().time().delta());
     const float blend = 1 - std::exp(-stiffness * dt);
+    // Slower than the follow, so a bump or a landing does not pump the view.
+    widen(*g, 1 - std::exp(-stiffness * 0.3f * dt));
     heading_ = glm::normalize(glm::mix(heading_, flat_forward(g->transform(), heading_), blend));
     const Vec3 follow = glm::mix(transform().position(), wanted_position(g->transform()), blend);
     transform().set_position(kept_clear(*g, follow));

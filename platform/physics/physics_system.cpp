@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/game_object.h"
+#include "platform/layers.h"
 #include "platform/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -24,7 +25,14 @@ struct PhysicsSystem::Binding {
     Mat4 pushed{0};         ///< the object's world matrix when last given to the body
 };
 
-PhysicsSystem::PhysicsSystem() : world_(std::make_unique<physics::PhysicsWorld>()) {}
+PhysicsSystem::PhysicsSystem() : world_(std::make_unique<physics::PhysicsWorld>()) {
+    // Hazards such as fires take water but never stop a car.
+    const int hazard = Layers::global().index("Hazard");
+    const int player = Layers::global().index("Player");
+    if (hazard >= 0 && player >= 0)
+        world_->set_layers_collide(static_cast<std::uint32_t>(hazard), static_cast<std::uint32_t>(player),
+                                   false);
+}
 
 PhysicsSystem::~PhysicsSystem() = default;
 
@@ -112,6 +120,22 @@ void PhysicsSystem::removed(Component& owner) {
     // Without their rigid body, the object's solid colliders stand on their own again.
     if (dynamic_cast<Rigidbody*>(&owner))
         for (Collider* c : solid_colliders_on(owner.game_object())) changed(*c);
+}
+
+void PhysicsSystem::motion_changed(Rigidbody& rigidbody) {
+    Binding* b = binding_for(rigidbody);
+    if (!b || b->due || b->external || !world_->exists(b->body)) return;
+    if (rigidbody.isKinematic == !b->dynamic) {
+        world_->set_gravity(b->body, rigidbody.useGravity);
+        return;
+    }
+    // A kinematic body reaches its object's pose only at the next step; the simulation starts from the
+    // object.
+    if (!rigidbody.isKinematic) world_->set_pose(b->body, pose_with_offset(rigidbody.transform(), b->offset));
+    world_->set_kinematic(b->body, rigidbody.isKinematic);
+    world_->set_gravity(b->body, rigidbody.useGravity);
+    b->dynamic = !rigidbody.isKinematic;
+    b->pushed = rigidbody.transform().world_matrix();
 }
 
 void PhysicsSystem::drop(const Component& owner) {

@@ -29,6 +29,9 @@ public:
     /// Marks a body to be (re)built from its object's colliders before the next step or query.
     void changed(Component& owner);
     void removed(Component& owner);
+    /// Applies a rigid body's isKinematic and useGravity to its existing body in place (keeping its pose,
+    /// velocity and contacts); a body not made yet takes them when it is built.
+    void motion_changed(Rigidbody& rigidbody);
     /// Prepares a rigid body to stand for a body made elsewhere (a vehicle's chassis), whose origin sits at
     /// `origin_offset` in the object's frame; returns the user value to create that body with.
     std::uint64_t reserve_external(Rigidbody& rigidbody, Vec3 origin_offset);

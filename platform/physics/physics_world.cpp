@@ -687,6 +687,14 @@ bool PhysicsWorld::set_kinematic(BodyId id, bool kinematic) {
     return true;
 }
 
+bool PhysicsWorld::set_gravity(BodyId id, bool on) {
+    Slot* slot = impl_->find(id);
+    if (!slot) return false;
+    configure_gravity(*slot->body, on, impl_->world.getGravity());
+    slot->body->activate(true);
+    return true;
+}
+
 std::optional<std::uint64_t> PhysicsWorld::user(BodyId id) const {
     const Slot* slot = impl_->find(id);
     if (!slot) return std::nullopt;

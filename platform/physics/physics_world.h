@@ -164,6 +164,7 @@ public:
     [[nodiscard]] std::optional<bool> enabled(BodyId id) const;
     bool set_enabled(BodyId id, bool enabled);      ///< a disabled body keeps its state and is left out
     bool set_kinematic(BodyId id, bool kinematic);  ///< a dynamic body turned kinematic stops where it is
+    bool set_gravity(BodyId id, bool on);           ///< whether the world's gravity acts on the body
     [[nodiscard]] std::optional<std::uint64_t> user(BodyId id) const;
     bool set_layer(BodyId id, std::uint32_t layer);
     /// Whether bodies on the two layers touch; all layers touch each other at first.

@@ -64,7 +64,12 @@ void Rigidbody::set_drag(float d) {
 
 void Rigidbody::set_kinematic(bool kinematic) {
     isKinematic = kinematic;
-    if (auto* p = system()) p->changed(*this);
+    if (auto* p = system()) p->motion_changed(*this);
+}
+
+void Rigidbody::set_use_gravity(bool on) {
+    useGravity = on;
+    if (auto* p = system()) p->motion_changed(*this);
 }
 
 void Rigidbody::teleport(Vec3 position, Quat rotation) {

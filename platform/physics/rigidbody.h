@@ -29,7 +29,10 @@ public:
     void add_velocity_change(Vec3 dv);
     void add_angular_velocity_change(Vec3 dw);
     void set_drag(float d);
+    /// Switches between moved by hand and moved by physics in place: the body keeps its pose and contacts,
+    /// and a body turned dynamic takes velocity changes in the same frame.
     void set_kinematic(bool kinematic);
+    void set_use_gravity(bool on);
     /// Moves the body and its object at once, keeping the velocity.
     void teleport(Vec3 position, Quat rotation);
 

@@ -68,6 +68,8 @@ enum class Pattern : uint8_t {
     checker,  ///< squares on the mesh's texture coordinates
     stripes,  ///< bands across the mesh's second texture coordinate (along a track)
     grid,     ///< lines on the world XZ plane (ground)
+    lanes,    ///< a track's surface: edge lines and a dashed centre line; the size is half the width
+    grass,    ///< mown grass on the world XZ plane, in patches and stripes; the size is a stripe's width
 };
 
 struct DrawItem {

@@ -15,15 +15,19 @@ void Camera::describe(Describer<Camera>& d) {
         .field("viewport", &Camera::viewport)
         .field("cornerRadius", &Camera::cornerRadius)
         .field("background", &Camera::background)
-        .field("borderWidth", &Camera::borderWidth);
+        .field("borderWidth", &Camera::borderWidth)
+        .field("targetTexture", &Camera::targetTexture);
 }
 
 std::uint32_t Camera::culling_mask() const {
-    if (culling.empty()) return ~0u;
+    const Layers& layers = Layers::global();
+    const std::uint32_t never = layers.mask({"Invisible"});
+    // Radar blips are drawn only by a camera that asks for them.
+    if (culling.empty()) return ~(never | layers.mask({"Radar"}));
     std::uint32_t mask = 0;
     for (auto& name : culling)
-        if (int i = Layers::global().index(name); i >= 0) mask |= 1u << i;
-    return mask;
+        if (int i = layers.index(name); i >= 0) mask |= 1u << i;
+    return mask & ~never;
 }
 
 render::Camera Camera::view() const {

@@ -18,12 +18,16 @@ public:
     float nearClip = 0.3f;
     float farClip = 1000;
     bool orthographic = false;
-    float orthographicSize = 50;       ///< half the height seen, metres
-    std::vector<std::string> culling;  ///< layer names drawn; empty draws every layer
-    Vec4 viewport{0, 0, 1, 1};         ///< x, y, width, height as parts of the screen, from the bottom left
-    float cornerRadius = 0;            ///< of a viewport camera's picture, as a part of its width
+    float orthographicSize = 50;  ///< half the height seen, metres
+    /// Layer names drawn; empty draws every layer but "Radar" and "Invisible". No camera draws "Invisible".
+    std::vector<std::string> culling;
+    Vec4 viewport{0, 0, 1, 1};  ///< x, y, width, height as parts of the screen, from the bottom left
+    float cornerRadius = 0;     ///< of a viewport camera's picture, as a part of its width
     Color background{0.2f, 0.3f, 0.25f, 1};
     float borderWidth = 0;  ///< pixels of outline around a viewport camera's picture
+    /// Name of the render texture this camera draws into instead of the screen; a screen painter places
+    /// that picture (GUIManager). Empty: the camera draws onto the screen.
+    std::string targetTexture;
 
     static void describe(Describer<Camera>& d);
 

@@ -5,13 +5,16 @@
 #include "platform/canvas.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/layers.h"
 #include "platform/rect_transform.h"
 #include "platform/ui_elements.h"
 #include "platform/ui_tree.h"
+#include "platform/view/atmosphere.h"
 #include "platform/view/camera.h"
 #include "platform/view/light.h"
 #include "platform/view/mesh_renderer.h"
 #include "platform/view/particle_system.h"
+#include "platform/view/screen_pass.h"
 
 namespace skyramp {
 
@@ -94,9 +97,14 @@ void draw_element(const ScreenElement& e, glm::ivec2 window, std::vector<render:
 
 // Components that move their object, and with it everything beneath it. An object called still that
 // something else moves costs a redrawn shadow map, never a wrong one.
-constexpr const char* movers[] = {"Rigidbody", "KinematicMover", "Animator", "WaypointDriver"};
+constexpr const char* movers[] = {"Rigidbody",  "KinematicMover", "Animator",    "WaypointDriver",
+                                  "Rotate_Obj", "tazo_rotate",    "bladeCutter", "AutoObject",
+                                  "BillBoard",  "LookAtCamera"};
 
-bool holds_still(const GameObject& object) {
+// The radar places its blips from afar every physics step and moves them between its two layers, so
+// nothing on a blip's own line names a mover.
+bool holds_still(const GameObject& object, unsigned radar_layers) {
+    if (object.layer >= 0 && object.layer < 32 && (radar_layers >> object.layer & 1u)) return false;
     for (const GameObject* o = &object; o; o = o->parent()) {
         for (const char* mover : movers)
             if (o->get_component(mover)) return false;
@@ -128,18 +136,27 @@ render::RenderFrame build_frame(Engine& engine, render::MeshLibrary& meshes, glm
     frame.render_size = {device.render_width, device.render_height};
     // One walk over the shown objects gathers everything drawn.
     const Light* light = nullptr;
+    const Atmosphere* atmosphere = nullptr;
     const Camera* main = nullptr;
+    std::vector<ScreenPainter*> painters;
+    std::map<std::string, const Camera*> texture_cameras;
+    const unsigned radar_layers = Layers::global().mask({"Radar", "Invisible"});
     for (Component* c : engine.find_components<Component>()) {
         if (!c->enabled()) continue;
-        if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
+        if (auto* painter = dynamic_cast<ScreenPainter*>(c)) painters.push_back(painter);
+        if (auto* cam = dynamic_cast<Camera*>(c); cam && !cam->targetTexture.empty()) {
+            texture_cameras.emplace(cam->targetTexture, cam);
+        } else if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
             const size_t first = frame.items.size();
             r->draw(meshes, frame.items);
-            const bool still = holds_still(r->game_object());
+            const bool still = holds_still(r->game_object(), radar_layers);
             for (size_t i = first; i < frame.items.size(); ++i) frame.items[i].is_static = still;
         } else if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
             p->draw(frame.particles);
         } else if (auto* l = dynamic_cast<Light*>(c)) {
             if (!light) light = l;
+        } else if (auto* a = dynamic_cast<Atmosphere*>(c)) {
+            if (!atmosphere) atmosphere = a;
         } else if (auto* cam = dynamic_cast<Camera*>(c)) {
             // The main camera is tagged; without the tag, the first full-screen camera serves.
             if (!cam->full_screen()) {
@@ -151,7 +168,9 @@ render::RenderFrame build_frame(Engine& engine, render::MeshLibrary& meshes, glm
         }
     }
     if (light) frame.light = light->light();
+    if (atmosphere) atmosphere->apply(frame);
     if (main) frame.camera = main->view();
+    run_screen_pass(painters, texture_cameras, window, frame);
     build_ui(engine, window, frame.ui);
     return frame;
 }

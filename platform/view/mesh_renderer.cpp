@@ -33,6 +33,8 @@ render::Pattern pattern_named(const std::string& name) {
     if (name == "checker") return render::Pattern::checker;
     if (name == "stripes") return render::Pattern::stripes;
     if (name == "grid") return render::Pattern::grid;
+    if (name == "lanes") return render::Pattern::lanes;
+    if (name == "grass") return render::Pattern::grass;
     return render::Pattern::none;
 }
 

@@ -21,14 +21,12 @@ void ParticleSystem::describe(Describer<ParticleSystem>& d) {
         .field("endColor", &ParticleSystem::endColor)
         .field("gravity", &ParticleSystem::gravity)
         .field("collisions", &ParticleSystem::collisions)
-        .field("seed", &ParticleSystem::seed)
         .operation("Play", &ParticleSystem::Play)
         .operation("Stop", &ParticleSystem::Stop)
         .operation("Clear", &ParticleSystem::Clear);
 }
 
 void ParticleSystem::awake() {
-    random_.seed(static_cast<std::uint32_t>(seed));
     if (playOnAwake) Play();
 }
 
@@ -72,13 +70,13 @@ void ParticleSystem::update() {
 }
 
 void ParticleSystem::emit(int count) {
-    std::uniform_real_distribution<float> unit(0, 1);
+    Random& random = engine().random();
     const Vec3 origin = transform().position();
     const Quat rotation = transform().rotation();
     const float cone = glm::radians(spread);
     for (int i = 0; i < count; ++i) {
-        const float theta = cone * std::sqrt(unit(random_));
-        const float phi = glm::two_pi<float>() * unit(random_);
+        const float theta = cone * std::sqrt(random.uniform(0, 1));
+        const float phi = random.uniform(0, glm::two_pi<float>());
         const Vec3 local(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
         particles_.push_back({origin, rotation * local * speed, origin, 0});
     }

@@ -1,8 +1,9 @@
 #pragma once
 // Billboard particles emitted from the object's position along its forward axis, simulated in game time.
-// With collisions on, the physics reports each object hit at most once per particle step.
+// With collisions on, the physics steps them and reports each object hit at most once per particle step, so
+// hits count physics steps whatever the frame rate. Emission draws from the engine's one random source.
+// Switching `looping` off lets the running cycle finish: emission stops at its end, live particles fade.
 
-#include <random>
 #include <vector>
 
 #include "platform/component.h"
@@ -27,7 +28,6 @@ public:
     Color endColor{0.6f, 0.1f, 0.05f, 0};
     float gravity = 0;        ///< metres per second squared, downward
     bool collisions = false;  ///< report hits to the hit objects' on_particle_collision
-    int seed = 1;
 
     struct Particle {
         Vec3 position, velocity, previous;
@@ -58,7 +58,6 @@ public:
 private:
     void emit(int count);
     std::vector<Particle> particles_;
-    std::mt19937 random_;
     bool playing_ = false;
     float cycle_time_ = 0;
     float emit_debt_ = 0;

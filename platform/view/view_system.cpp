@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/log.h"
+#include "platform/save_store.h"
 #include "platform/view/frame_builder.h"
 
 namespace skyramp {
@@ -12,13 +14,38 @@ double seconds_since(std::chrono::steady_clock::time_point t) {
 }
 }  // namespace
 
+void ViewSystem::force_quality(std::optional<render::Quality> quality) {
+    forced_ = quality;
+    quality_read_ = false;
+}
+
+void ViewSystem::read_quality(Engine& engine) {
+    quality_read_ = true;
+    const std::string stored = engine.store().get_text(quality_key);
+    std::optional<render::Quality> chosen = forced_ ? forced_ : render::parse_quality(stored);
+    if (!forced_ && !stored.empty() && !chosen)
+        log::error(std::string(quality_key) + " \"" + stored +
+                   "\" is no quality; measuring the first frames");
+    probe_ = chosen ? render::QualityProbe::fixed(*chosen) : render::QualityProbe();
+    if (chosen) log::info(std::string("Quality: ") + render::quality_name(*chosen));
+}
+
+void ViewSystem::measure(double seconds) {
+    if (probe_.settled()) return;
+    probe_.add(seconds);
+    if (probe_.settled())
+        log::info(std::string("Quality: ") + render::quality_name(probe_.quality()) + " (measured)");
+}
+
 void ViewSystem::render(Engine& engine) {
     const auto start = std::chrono::steady_clock::now();
+    if (!quality_read_) read_quality(engine);
     const glm::ivec2 window = renderer_.window_size();
     engine.device().screen_width = window.x;
     engine.device().screen_height = window.y;
     render::RenderFrame frame = build_frame(engine, meshes_, window);
     for (auto& overlay : overlays_) overlay(engine, frame);
+    render::apply_quality(probe_.quality(), window, frame);
     build_seconds_ = seconds_since(start);
     const auto draw_start = std::chrono::steady_clock::now();
     renderer_.draw(frame, meshes_);
@@ -28,6 +55,7 @@ void ViewSystem::render(Engine& engine) {
     }
     renderer_.present();
     draw_seconds_ = seconds_since(draw_start);
+    measure(build_seconds_ + draw_seconds_);
 }
 
 }  // namespace skyramp

@@ -32,11 +32,12 @@ protected:
     }
 };
 
-TEST_F(CarDriveOrderTest, ADearerCarIsNeverSlowerToTheFinishOfLevelTwo) {
+// Level 3: the drive of level 2 waits for its laser gate and its fire gate, which says nothing of the car.
+TEST_F(CarDriveOrderTest, ADearerCarIsNeverSlowerToTheFinishOfLevelThree) {
     std::vector<float> times;
     for (int car = 0; car < car_count; ++car) {
-        times.push_back(drive_time(2, car));
-        ASSERT_GT(times.back(), 0) << "car " << car << " did not finish level 2: " << failure_text();
+        times.push_back(drive_time(3, car));
+        ASSERT_GT(times.back(), 0) << "car " << car << " did not finish level 3: " << failure_text();
     }
     for (int car = 0; car < car_count; ++car) std::printf("car %d: %.2f s\n", car, times[car]);
     for (int car = 1; car < car_count; ++car)

@@ -27,7 +27,8 @@ TEST_P(LevelDriveTest, ScriptedDriverFinishesTheLevel) {
     EXPECT_TRUE(GameManager::levelFinished)
         << "stopped at waypoint " << driver.next() << " of " << driver.waypoints.size();
     EXPECT_FALSE(GameManager::Level_Failed) << failure_text();
-    h.advance_real(3);
+    // The claim panel opens 2.5 s after the finish, later where closing lines are typed first (level 2).
+    for (int i = 0; i < 120 && !h.shown("LevelHUD/Claim5x_Panel"); ++i) h.advance_real(0.1);
     EXPECT_TRUE(h.shown("LevelHUD/Claim5x_Panel")) << "the claim panel opens after the finish";
     const char* unlocked_key = d.expert ? "LevelsUnlockedExpert" : "LevelsUnlockedEasy";
     EXPECT_EQ(h.engine().store().get_int(unlocked_key, 1), std::min(d.level + 1, 10))

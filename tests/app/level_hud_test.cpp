@@ -67,9 +67,9 @@ protected:
         h.advance_real(1.0);
         ASSERT_TRUE(GameManager::GM && UIController::UC);
     }
-    /// Presses START and runs through the 3-2-1 until the driving has started.
+    /// Gets to START (past the level's story) and runs through the 3-2-1 until the driving has started.
     void start_driving() {
-        ASSERT_TRUE(h.click(hud("Level_Start/Panel_Anim/Btn_Start")));
+        ASSERT_TRUE(press_start());
         for (int i = 0; i < 600 && !gm().startTimer; ++i) h.frame();
         ASSERT_TRUE(gm().startTimer) << "the driving never started";
     }
@@ -193,13 +193,19 @@ INSTANTIATE_TEST_SUITE_P(PressOrders, SteeringSchemeTest,
                          [](const auto& info) { return std::string(info.param.order); });
 
 // [Targets] the counter shows only in a level with something to destroy.
-TEST_F(LevelHudTest, TargetCounterIsHiddenInEveryShippedLevel) {
+TEST_F(LevelHudTest, TargetCounterShowsOnlyInShippedLevelsWithTargets) {
     for (int level = 1; level <= 10; ++level) {
         SCOPED_TRACE(level);
         open(level);
         start_driving();
         EXPECT_TRUE(h.shown(hud("InGame")));
-        EXPECT_FALSE(h.shown(hud("InGame/KillCounter"))) << "a level without targets shows no TARGETS 0/0";
+        // Levels 1 and 2 have fires to put out; the others nothing to destroy, so no TARGETS 0/0.
+        const int targets = GameManager::GM->levelEnemies;
+        EXPECT_EQ(targets, level == 1 ? 1 : level == 2 ? 3 : 0);
+        EXPECT_EQ(h.shown(hud("InGame/KillCounter")), targets > 0);
+        if (targets > 0) {
+            EXPECT_EQ(h.text(hud("InGame/KillCounter/Txt_Score")), "0 / " + std::to_string(targets));
+        }
     }
 }
 
@@ -226,7 +232,7 @@ TEST_F(LevelHudTest, TargetCounterShowsWhenTheLevelHasTargetsOrCountsOne) {
 TEST_F(LevelHudTest, PedalsAndClockWaitForTheCountdownThenTheCarDrives) {
     open();
     const float full_time = ui().countTimer->totalTime;
-    ASSERT_TRUE(h.click(hud("Level_Start/Panel_Anim/Btn_Start")));
+    ASSERT_TRUE(press_start());
     h.advance_game(1.0 + frame);
     EXPECT_FALSE(h.shown(hud("Level_Start")));
     EXPECT_TRUE(h.shown(hud("Countdown321/Three")));

@@ -132,7 +132,7 @@ TEST_F(LevelSourceTest, LengtheningAPieceMovesEverythingAfterItAndTheDriverStill
 
     h.engine().store().set_int("LevelsUnlockedEasy", 1);
     h.advance_game(1);
-    ASSERT_TRUE(h.click("LevelHUD/Level_Start/Panel_Anim/Btn_Start"));
+    ASSERT_TRUE(press_start());
     h.advance_game(1.5);
     auto* driver = h.find("EasyMode/Test Driver")->get_component<WaypointDriver>();
     ASSERT_NE(driver, nullptr);

@@ -1,6 +1,6 @@
 #pragma once
-// A shipped level on the headless harness, with the game's build list, started as a player starts it: the
-// start button, then past the 3-2-1 to the driving.
+// A shipped level on the headless harness, with the game's build list, started as a player starts it: past
+// the instructions or the opening cutscene, the start button, then past the 3-2-1 to the driving.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,10 @@ namespace skyramp::testing {
 class ShippedLevelTest : public EngineTest {
 protected:
     static constexpr const char* respawn_button = "LevelHUD/InGame/ReSpawn";
+    static constexpr const char* start_button = "LevelHUD/Level_Start/Panel_Anim/Btn_Start";
+    static constexpr const char* story_start_button = "StartStory/Level_Start/Panel_Anim/Btn_Start";
+    static constexpr const char* instructions_next = "Dialogue/Instructions/Btn_Next";
+    static constexpr const char* cutscene_skip = "Skip/Btn_Skip";
     static constexpr const char* countdown_label = "LevelHUD/InGame/Countdown/Label";
 
     ShippedLevelTest() {
@@ -39,10 +43,23 @@ protected:
         GameManager::isExpertMode = expert;
         ASSERT_TRUE(h.load(std::to_string(n)));
         h.advance_game(1);
-        ASSERT_TRUE(h.click("LevelHUD/Level_Start/Panel_Anim/Btn_Start"));
+        ASSERT_TRUE(press_start()) << "no way to the start";
         h.advance_game(after_start);
         ASSERT_NE(car(), nullptr) << "no car spawned";
         ASSERT_FALSE(GameManager::GameOver);
+    }
+
+    /// Gets to the start as a player does: the start button; or the instructions, tapped through page by
+    /// page, then the start button they lead to; or the opening cutscene's skip button. False when none
+    /// comes within a minute.
+    bool press_start() {
+        for (int frame = 0; frame < 3600; ++frame) {
+            for (const char* start : {start_button, story_start_button, cutscene_skip})
+                if (h.clickable(start)) return h.click(start);
+            if (h.clickable(instructions_next)) h.click(instructions_next);
+            h.frame();
+        }
+        return false;
     }
 
     /// The level's scripted driver, switched on.

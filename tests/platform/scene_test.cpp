@@ -23,22 +23,24 @@ TEST_F(SceneTest, LoadAskedDuringAFrameHappensAtItsEnd) {
     ASSERT_TRUE(h.load_json("First", R"({"objects": [{"name": "F", "components": [{"type": "Probe",
         "fields": {"label": "first"}}]}]})"));
     h.engine().scenes().set_build_list({"First", "Next"});
+    // The loader is destroyed with its scene, so what it saw is kept outside it.
     struct Loader : Component {
         void update() override {
             engine().scenes().load(1);
-            seen_after_request = engine().scenes().active_name();
+            *seen_after_request = engine().scenes().active_name();
         }
-        std::string seen_after_request;
+        std::string* seen_after_request = nullptr;
     };
-    auto& loader = h.find("F")->add_component<Loader>();
+    std::string seen_after_request;
+    h.find("F")->add_component<Loader>().seen_after_request = &seen_after_request;
     journal().clear();
     h.frame();
+    EXPECT_EQ(seen_after_request, "First");
     EXPECT_EQ(h.engine().scenes().active_name(), "Next");
     EXPECT_EQ(h.engine().scenes().active_index(), 1);
     EXPECT_EQ(h.find("F"), nullptr);
     EXPECT_THAT(journal(), ::testing::ElementsAre("first.start", "first.disable", "first.destroy",
                                                   "next.awake", "next.enable"));
-    (void)loader;
 }
 
 TEST_F(SceneTest, BindingsOfEveryArgumentKindLoadAndCallTheirOperations) {

@@ -207,13 +207,13 @@ TEST_F(SequenceTest, InvokesRunOnGameTimeRepeatAndCancel) {
     h.engine().time().set_time_scale(1);
     h.advance_game(1.0);
     EXPECT_EQ(once, 0);
-    EXPECT_NEAR(repeated, 10, 1);
+    EXPECT_EQ(repeated, 10) << "at 0.1, 0.2, ... 1.0 s";
     h.advance_game(1.05);
     EXPECT_EQ(once, 1);
+    EXPECT_EQ(repeated, 20);
     r.cancel_invokes();
-    const int before = repeated;
     h.advance_game(1.0);
-    EXPECT_EQ(repeated, before);
+    EXPECT_EQ(repeated, 20);
     EXPECT_FALSE(r.is_invoking());
 }
 

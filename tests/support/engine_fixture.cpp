@@ -48,6 +48,8 @@ ComponentRegistry& with_probe() {
 EngineTest::EngineTest() {
     with_probe();
     journal().clear();
+    // The game's random draws (laser cycles, effects) repeat from run to run; a test may seed its own.
+    h.engine().random().seed(1);
 }
 
 EngineTest::~EngineTest() {

@@ -202,6 +202,12 @@ def wheels(car: Car) -> list[dict]:
                 {"name": "Hub", "transform": {"position": [side * (width / 2 + 0.015), 0, 0], "rotation": turn},
                  "components": [renderer("cylinder", car.colour(w.get("hub", "#3a3b40")), False,
                                          radius=radius * 0.22, height=0.02)]},
+                # Spokes across the rim's face, so a turning wheel is seen to turn.
+                *[{"name": f"Spoke{k}", "transform": {"position": [side * (width / 2 + 0.012), 0, 0],
+                                                      "rotation": [angle, 0, 0]},
+                   "components": [renderer("box", car.colour(w.get("hub", "#3a3b40")), False,
+                                           size=[0.02, radius * 1.15, 0.07])]}
+                  for k, angle in enumerate((0, 60, 120))],
             ],
         })
     return objects
@@ -214,6 +220,54 @@ def drawn_parts(car: Car) -> list[dict]:
 
 
 # [SECTION] the driven car
+
+# Particle systems the car's CarEffects runs (level/car_effects.h), by their object names. Each emits along
+# its object's forward axis; "up" turns that axis to the sky.
+UP, BACK_UP = [-90, 0, 0], [-30, 180, 0]
+EFFECTS = {
+    "TyreSmoke": {"rotation": UP, "fields": {
+        "looping": True, "duration": 1, "rate": 40, "lifetime": 1.4, "speed": 1.2, "spread": 35, "startSize": 0.5,
+        "endSize": 2.6, "startColor": [0.85, 0.85, 0.85, 0.55], "endColor": [0.75, 0.75, 0.75, 0], "gravity": -0.6}},
+    "SkidMarks": {"rotation": UP, "fields": {
+        "looping": True, "duration": 1, "rate": 70, "lifetime": 5, "speed": 0, "spread": 0, "startSize": 0.34,
+        "endSize": 0.34, "startColor": [0.05, 0.05, 0.05, 0.75], "endColor": [0.05, 0.05, 0.05, 0]}},
+    "BoostFlame": {"rotation": [0, 180, 0], "fields": {
+        "looping": True, "duration": 1, "rate": 260, "lifetime": 0.1, "speed": 4, "spread": 10, "startSize": 0.6,
+        "endSize": 0.15, "startColor": [1, 0.9, 0.45, 1], "endColor": [1, 0.3, 0.05, 0]}},
+    "SpeedLines": {"rotation": [0, 180, 0], "fields": {
+        "looping": True, "duration": 1, "rate": 160, "lifetime": 0.8, "speed": 7, "spread": 75, "startSize": 0.1,
+        "endSize": 0.25, "startColor": [1, 1, 1, 0.7], "endColor": [1, 1, 1, 0]}},
+    "Dust": {"rotation": UP, "fields": {
+        "looping": False, "duration": 0.12, "rate": 260, "lifetime": 1.1, "speed": 3, "spread": 80, "startSize": 0.6,
+        "endSize": 2.8, "startColor": [0.72, 0.62, 0.46, 0.7], "endColor": [0.7, 0.62, 0.5, 0], "gravity": 1.5}},
+    "Sparks": {"rotation": BACK_UP, "fields": {
+        "looping": False, "duration": 0.1, "rate": 400, "lifetime": 0.45, "speed": 9, "spread": 60, "startSize": 0.14,
+        "endSize": 0.05, "startColor": [1, 0.92, 0.5, 1], "endColor": [1, 0.4, 0.05, 0.4], "gravity": 12}},
+}
+
+
+def effect(name: str, kind: str, position) -> dict:
+    effect = EFFECTS[kind]
+    return {"name": name, "transform": {"position": list(position), "rotation": effect["rotation"]},
+            "components": [{"type": "ParticleSystem", "fields": {"playOnAwake": False, **effect["fields"]}}]}
+
+
+def effects(car: Car) -> list[dict]:
+    half = car.tuning["halfExtents"]
+    rear = [m["position"] for m in car.tuning["wheels"] if not m.get("front")]
+    ground = min(wheel_centre(car, m)[1] for m in car.tuning["wheels"]) - car.tuning["wheelRadius"] + 0.05
+    rear_z = min(p[2] for p in rear) if rear else -half[2]
+    x = max(abs(p[0]) for p in rear) if rear else half[0]
+    return [
+        effect("TyreSmokeL", "TyreSmoke", (-x, ground, rear_z)),
+        effect("TyreSmokeR", "TyreSmoke", (x, ground, rear_z)),
+        effect("SkidMarks", "SkidMarks", (0, ground - 0.1, rear_z)),
+        effect("BoostFlame", "BoostFlame", (0, -half[1] * 0.3, -half[2] - 0.1)),
+        effect("Dust", "Dust", (0, ground, 0)),
+        # Ahead and above: the car and the camera rush through what it leaves hanging in the air.
+        effect("SpeedLines", "SpeedLines", (0, 1.6, half[2] + 12)),
+        effect("Sparks", "Sparks", (0, -half[1] * 0.5, half[2])),
+    ]
 
 
 def car_prefab(car: Car) -> dict:
@@ -228,7 +282,8 @@ def car_prefab(car: Car) -> dict:
         {"type": "AudioSource", "fields": dict(ENGINE_AUDIO)},
         {"type": "EngineSound", "fields": {"topSpeed": round(car.tuning["topSpeed"] * 3.6)}},
         {"type": "Car_Position"},
+        {"type": "CarEffects"},
     ]
     root = {"name": car.name, "tag": "Player", "layer": "Player", "components": components,
-            "children": drawn_parts(car)}
+            "children": drawn_parts(car) + round_floats(effects(car))}
     return {"objects": [round_floats(root)]}

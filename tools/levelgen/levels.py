@@ -9,6 +9,10 @@ import pathlib
 import tomllib
 from dataclasses import dataclass, field
 
+import hazards
+import radar
+import story
+from objects import box, call, place, renderer, rgba, show  # noqa: F401 (radar and story use them)
 from scene_json import round_floats
 from track import Piece, Pose, lay_out
 
@@ -30,10 +34,16 @@ LOOK = {
     "ground": [0.42, 0.62, 0.36],
     "pillar": [0.72, 0.7, 0.66],
     "kicker": [0.98, 0.72, 0.12],
+    "zenith": [0.25, 0.55, 0.95],  # the sky straight up
+    "horizon": [0.75, 0.88, 1.0],  # the sky at the horizon
+    "fog": None,  # the haze's colour; None takes the horizon's
+    "fog_start": 150,  # metres from the camera where the haze begins
+    "draw_distance": 700,  # metres: the camera draws nothing farther, and the haze is full just before it
 }
-LEVEL_KEYS = {"three_stars", "two_stars", "countdown", "hint", "look"} | set(MODES)
-MODE_KEYS = {"width", "color", "countdown", "hint", "piece"}
-PIECE_KEYS = {"straight", "curve", "radius", "bank", "gap", "kicker", "respawn", "police", "traffic"}
+SHADOW_DISTANCE = 60  # metres of shadows in front of the camera: the car's and what it drives past
+LEVEL_KEYS = {"three_stars", "two_stars", "countdown", "hint", "look", "story"} | set(MODES)
+MODE_KEYS = {"width", "color", "countdown", "hint", "piece"} | radar.MODE_KEYS
+PIECE_KEYS = {"straight", "curve", "radius", "bank", "gap", "kicker", "respawn", "police", "traffic", "hazards"}
 
 KICKER_MARGIN = 0.5  # the kicker's lip stops this far short of its piece's end
 FINISH_BEFORE_END = 12.0  # the finish line, from the end of the last piece
@@ -42,6 +52,7 @@ PODIUM_AFTER_FINISH = 10.0
 DODGE = 12.0  # no centre-line point of the driver's route this near a police car
 ALONGSIDE = 6.0  # the driver holds its free lane this far before and after one (catch zone and a car's length)
 CATCH_ZONE = [3.6, 2.5, 7.0]  # a police car's catch trigger
+SIREN_ZONE = [24.0, 3.0, 60.0]  # the player inside it sets off the police car's lights and siren
 DRIVER_TOP_SPEED = 22.0
 CORNER_GRIP = 8.0  # m/s^2 of sideways pull the scripted driver allows itself in a curve
 SWERVE_SPEED = 15.0  # m/s past a police car, slow enough to change lanes between two of them
@@ -63,6 +74,7 @@ class Mode:
     pieces: list[Piece]
     hints: list[tuple[float, str]]
     countdown: float | None = None
+    radar: dict = field(default_factory=dict)  # minimap, billboards, signs, cutscene camera: read by radar.py
 
 
 @dataclass
@@ -73,6 +85,7 @@ class Level:
     countdown: float
     look: dict
     modes: dict[str, Mode] = field(default_factory=dict)
+    story: dict = field(default_factory=dict)  # the [story] table, read by story.py
 
 
 # ---------------------------------------------------------------------------------------------- reading
@@ -94,7 +107,7 @@ def _piece(table: dict, where: str) -> Piece:
     _check_keys(table, PIECE_KEYS, where)
     if ("straight" in table) == ("curve" in table):
         raise SourceError(f"{where}: a piece is either straight = LENGTH or curve = ANGLE")
-    features = {k: table[k] for k in ("kicker", "respawn", "police", "traffic") if k in table}
+    features = {k: table[k] for k in ("kicker", "respawn", "police", "traffic", "hazards") if k in table}
     if "straight" in table:
         if "radius" in table or "bank" in table:
             raise SourceError(f"{where}: radius and bank belong to curves")
@@ -108,6 +121,10 @@ def _piece(table: dict, where: str) -> Piece:
                       gap=table.get("gap", 0.0), features=features)
         if {"kicker", "police", "traffic"} & set(features):
             raise SourceError(f"{where}: kickers, police and traffic stand on straights")
+    try:
+        hazards.check(piece, where)
+    except hazards.HazardError as error:
+        raise SourceError(str(error)) from error
     return piece
 
 
@@ -127,8 +144,10 @@ def _mode(name: str, table: dict, level_hints: list, where: str) -> Mode:
     if pieces[-1].kind != "straight":
         raise SourceError(f"{where}: the finish stands on a straight last piece")
     lay_out(pieces, ORIGIN)
-    return Mode(name, _require(table, "width", where), list(_require(table, "color", where)), pieces,
+    mode = Mode(name, _require(table, "width", where), list(_require(table, "color", where)), pieces,
                 _hints(table, where) or level_hints, table.get("countdown"))
+    mode.radar = radar.source(table, where)
+    return mode
 
 
 def load_level(path: pathlib.Path) -> Level:
@@ -141,6 +160,7 @@ def load_level(path: pathlib.Path) -> Level:
     look.update(source.get("look", {}))
     level = Level(int(path.stem.removeprefix("level")), _require(source, "three_stars", where),
                   _require(source, "two_stars", where), _require(source, "countdown", where), look)
+    level.story = story.check(source.get("story", {}), where)
     hints = _hints(source, where)
     for name in MODES:
         level.modes[name] = _mode(name, _require(source, name, where), hints, f"{where} [{name}]")
@@ -161,33 +181,6 @@ class Ids:
     def take(self) -> int:
         self._next += 1
         return self._next - 1
-
-
-def rgba(color) -> list:
-    return list(color) + [1] if len(color) == 3 else list(color)
-
-
-def place(pose: Pose, height: float, turn: float = 0.0) -> dict:
-    return {"position": [pose.x, height, pose.z], "rotation": [0, pose.heading + turn, 0]}
-
-
-def renderer(**fields) -> dict:
-    return {"type": "MeshRenderer", "fields": fields}
-
-
-def box(size, center=None, trigger=False) -> dict:
-    fields = {"isTrigger": True} if trigger else {}
-    fields["size"] = list(size)
-    if center:
-        fields["center"] = list(center)
-    return {"type": "BoxCollider", "fields": fields}
-
-
-def call(target, component: str, operation: str, argument: dict | None = None) -> dict:
-    action = {"target": target, "component": component, "operation": operation}
-    if argument is not None:
-        action["argument"] = argument
-    return action
 
 
 def car_trigger(actions: list) -> dict:
@@ -212,7 +205,8 @@ def deck_piece(piece: Piece, mode: Mode) -> dict:
                  "bankEase": 0.2}
     return {"name": "Straight" if piece.kind == "straight" else "Curve", "layer": "Track",
             "transform": place(piece.start, DECK),
-            "components": [renderer(**shape, width=mode.width, color=rgba(mode.color)), {"type": "MeshCollider"}]}
+            "components": [renderer(**shape, width=mode.width, color=rgba(mode.color), pattern="lanes",
+                                    patternSize=mode.width / 2), {"type": "MeshCollider"}]}
 
 
 def finish_platform(mode: Mode) -> dict:
@@ -252,7 +246,8 @@ def respawn_point(piece: Piece, along: float, mode: Mode) -> dict:
 
 
 def police_car(pose: Pose, ids: Ids) -> dict:
-    own = ids.take()
+    """A parked police car; when the player comes near, its light bar flashes and its siren sounds."""
+    own, light_bar, strobes, siren = ids.take(), ids.take(), ids.take(), ids.take()
     visual = [
         painted_box("Body", [0, 0.6, 0], [1.9, 0.7, 4.2], [0.12, 0.12, 0.14, 1]),
         painted_box("Cabin", [0, 1.2, -0.2], [1.7, 0.55, 2.0], [0.15, 0.2, 0.28, 1]),
@@ -260,12 +255,25 @@ def police_car(pose: Pose, ids: Ids) -> dict:
         painted_box("LightRed", [0.33, 1.58, -0.2], [0.6, 0.18, 0.3], [0.95, 0.1, 0.1, 1], castShadows=False),
         painted_box("LightBlue", [-0.33, 1.58, -0.2], [0.6, 0.18, 0.3], [0.1, 0.3, 1.0, 1], castShadows=False),
     ]
+    flash = [painted_box("Strobe Red", [0.33, 1.6, -0.2], [0.7, 0.26, 0.4], [1, 0.55, 0.55, 1], castShadows=False),
+             painted_box("Strobe Blue", [-0.33, 1.6, -0.2], [0.7, 0.26, 0.4], [0.6, 0.8, 1, 1], castShadows=False)]
+    # Leaving and entering again restarts the flashing and the siren, as each starts whenever shown.
+    alarm = [show(target, shown)
+             for shown in (False, True) for target in (light_bar, siren)]
     return {"id": own, "name": "Police Car", "tag": "Police", "transform": place(pose, DECK, 180),
             "components": [{"type": "Animator", "fields": {"controller": "police"}},
                            {"type": "PoliceTrigger", "fields": {"Causes": POLICE_CAUSES}}],
             "children": [
                 {"name": "Visual", "children": visual},
+                {"id": light_bar, "name": "Light Bar",
+                 "components": [{"type": "Shoot_", "fields": {"Lights_Obj": strobes}}],
+                 "children": [{"id": strobes, "name": "Strobes", "active": False, "children": flash}]},
+                {"id": siren, "name": "Siren", "components": [
+                    {"type": "AudioSource", "fields": {"clip": "siren", "playOnAwake": False, "outputGroup": "sfx"}},
+                    {"type": "playSound"}]},
                 {"name": "Bumper", "components": [box([1.9, 1.4, 4.2], center=[0, 0.7, 0])]},
+                {"name": "Siren Zone", "transform": {"position": [0, 1.5, 0], "rotation": [0, 0, 0]},
+                 "components": [box(SIREN_ZONE, trigger=True), car_trigger(alarm)]},
                 {"name": "Catch Zone", "transform": {"position": [0, 1, 0], "rotation": [0, 0, 0]},
                  "components": [box(CATCH_ZONE, trigger=True),
                                 car_trigger([call(own, "PoliceTrigger", "Trigger")])]}]}
@@ -306,6 +314,7 @@ def piece_objects(piece: Piece, mode: Mode, look: dict, ids: Ids) -> list[dict]:
         oncoming = features["traffic"]
         out += traffic(piece.at(oncoming["at"], oncoming["side"]), oncoming["at"],
                        oncoming.get("speed", TRAFFIC_SPEED), ids)
+    out += hazards.piece_hazards(piece, mode, ids)
     return out
 
 
@@ -321,7 +330,7 @@ def finish_objects(mode: Mode, celebration: int) -> list[dict]:
             "components": [box([mode.width + 2, 4, 3], trigger=True), car_trigger([
                 call(GAME_MANAGER, "GameManager", "callLevelComplete", {"float": 0.5}),
                 call(GAME_MANAGER, "GameManager", "FinishLine"),
-                call(celebration, "GameObject", "SetActive", {"bool": True})])]}
+                show(celebration)])]}
     arch = {"name": "Finish Arch", "transform": place(at, DECK), "children": [
         painted_box("Left Post", [-half, 3.5, 0], [0.8, 7, 0.8], [0.95, 0.2, 0.2, 1]),
         painted_box("Right Post", [half, 3.5, 0], [0.8, 7, 0.8], [0.95, 0.2, 0.2, 1]),
@@ -399,6 +408,7 @@ def driver_route(mode: Mode) -> list[tuple[Pose, float]]:
             swerve = swerve_past(police["side"], mode.width)
             points += [(police["at"] + d, piece.at(police["at"] + d, swerve), SWERVE_SPEED)
                        for d in (-ALONGSIDE, 0, ALONGSIDE)]
+        points += hazards.route_holds(piece, mode, lane)
         route += [(p, v) for _, p, v in sorted(points, key=lambda point: point[0])]
     route.append((mode.pieces[-1].end.moved(FINISH_BEFORE_END), DRIVER_TOP_SPEED))
     return route
@@ -408,7 +418,7 @@ def test_driver(mode: Mode) -> dict:
     route = driver_route(mode)
     return {"name": "Test Driver", "components": [{"type": "WaypointDriver", "enabled": False, "fields": {
         "waypoints": [[p.x, DECK, p.z] for p, _ in route], "speeds": [v for _, v in route], "loop": False,
-        "reach": 8, "topSpeed": DRIVER_TOP_SPEED}}]}
+        "reach": 8, "topSpeed": DRIVER_TOP_SPEED, **hazards.driver_holds(mode, route)}}]}
 
 
 def mode_root(level: Level, mode: Mode, ids: Ids) -> dict:
@@ -424,6 +434,7 @@ def mode_root(level: Level, mode: Mode, ids: Ids) -> dict:
     if mode.countdown is not None:
         children.append(timed_event(f"{mode.name.capitalize()} Time Limit", 0,
                                     call(COUNTDOWN, "countDownTimer", "SetTime", {"float": mode.countdown})))
+    children += radar.mode_objects(mode, mode.radar, children, ids)
     return {"id": own, "name": f"{mode.name.capitalize()}Mode", "children": children}
 
 
@@ -439,19 +450,22 @@ def play_area(level: Level) -> tuple[list[float], list[float]]:
 
 def world_objects(level: Level) -> list[dict]:
     look = level.look
-    light = {"intensity": look["light_intensity"], "shadowDistance": 90}
+    light = {"intensity": look["light_intensity"], "shadowDistance": SHADOW_DISTANCE}
     if look["light_color"]:
         light["color"] = rgba(look["light_color"])
     if look["ambient"]:
         light["ambient"] = rgba(look["ambient"])
-    camera = {"fieldOfView": 62, "farClip": 1500}
+    camera = {"fieldOfView": 62, "farClip": look["draw_distance"]}
+    atmosphere = {"zenith": rgba(look["zenith"]), "horizon": rgba(look["horizon"]),
+                  "fogColor": rgba(look["fog"] or look["horizon"]), "fogStart": look["fog_start"],
+                  "fogEnd": look["draw_distance"] * 0.95}
     if look["sky"]:
         camera["background"] = rgba(look["sky"])
     (cx, cz), (sx, sz) = play_area(level)
     # The ground is solid (its collider's top is the grass) and the fail zone covers the band a car lying on
     # it occupies, so leaving the deck ends in a crash on the grass and a failed level.
     ground = {"name": "Ground", "transform": {"position": [cx, 0, cz]}, "components": [
-        renderer(shape="plane", size=[sx, 1, sz], color=rgba(look["ground"]), pattern="grid", patternSize=10,
+        renderer(shape="plane", size=[sx, 1, sz], color=rgba(look["ground"]), pattern="grass", patternSize=6,
                  castShadows=False), box([sx, 2, sz], center=[0, -1, 0])]}
     fail = {"name": "Fail Zone", "transform": {"position": [cx, 1.5, cz], "rotation": [0, 0, 0]}, "components": [
         box([sx, 5, sz], trigger=True),
@@ -459,7 +473,7 @@ def world_objects(level: Level) -> list[dict]:
     spawn = ORIGIN.moved(8)
     return [
         {"name": "Directional Light", "transform": {"rotation": list(look["light_rotation"])},
-         "components": [{"type": "Light", "fields": light}]},
+         "components": [{"type": "Light", "fields": light}, {"type": "Atmosphere", "fields": atmosphere}]},
         {"id": CAMERA, "name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 14, -8]},
          "components": [{"type": "Camera", "fields": camera},
                         {"type": "CarCamera", "fields": {"distance": 8, "height": 3.2}}]},
@@ -474,7 +488,7 @@ def controller_objects(level: Level) -> list[dict]:
     """The level controller and the HUD instance with the bindings between them and the scene."""
     game_manager = {"id": GAME_MANAGER, "name": "GameManager", "components": [{"type": "GameManager", "fields": {
         "Activatecheck": True, "EasyMode": MODE_IDS["easy"][0], "ExpertMode": MODE_IDS["expert"][0],
-        "_threeStars": level.three_stars, "_twoStars": level.two_stars,
+        "_threeStars": level.three_stars, "_twoStars": level.two_stars, "levelEnemies": hazards.kill_target(level),
         "GameStartEvent": [call(GAME_MANAGER, "GameManager", "timer", {"bool": True}),
                            call(LEVEL_HUD, "UIController", "CheckTutorial")]}}]}
     hud = {"id": LEVEL_HUD, "prefab": "level_hud", "name": "LevelHUD", "overrides": [
@@ -491,4 +505,6 @@ def controller_objects(level: Level) -> list[dict]:
 def level_scene(level: Level) -> dict:
     ids = Ids()
     modes = [mode_root(level, level.modes[name], ids) for name in MODES]
-    return round_floats({"objects": world_objects(level) + modes + controller_objects(level)}, 3)
+    objects = world_objects(level) + modes + controller_objects(level)
+    story.add_story(level, objects)
+    return round_floats({"objects": objects}, 3)

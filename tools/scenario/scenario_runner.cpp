@@ -7,6 +7,7 @@
 #include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/backends/headless/game_bindings.h"
+#include "platform/content/content_service.h"
 #include "platform/layers.h"
 #include "platform/reflection.h"
 #include "platform/scene_reader.h"
@@ -498,7 +499,12 @@ ScenarioRunner::Error ScenarioRunner::reachability(const json& step) {
     const json& v = step["reachability"];
     auto it = v.is_string() ? names.find(v.get<std::string>()) : names.end();
     if (it == names.end()) return "expected \"offline\", \"carrier\" or \"wifi\"";
-    harness_->engine().device().reachability = it->second;
+    Engine& engine = harness_->engine();
+    // With a content service the probe answers every frame; the script's answer must replace the probe.
+    if (auto* content = engine.find_system<ContentService>())
+        content->script_reachability(it->second);
+    else
+        engine.device().reachability = it->second;
     return {};
 }
 

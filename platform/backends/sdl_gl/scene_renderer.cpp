@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <tuple>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -191,10 +192,15 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::init(Dialect dialect) {
+    dialect_ = dialect;
+    const std::string sky = std::string("#define DISC 0\n") + shaders::sky_fragment;
+    const std::string sun = std::string("#define DISC 1\n") + shaders::sky_fragment;
+    // The other builds of the mesh shader follow on first use; this one shows that its source compiles.
     ready_ =
-        mesh_program_.build("mesh", dialect, shaders::mesh_vertex, shaders::mesh_fragment) &&
+        mesh_program(render::Pattern::none, 0) &&
         depth_program_.build("depth", dialect, shaders::depth_vertex, shaders::depth_fragment) &&
-        sky_program_.build("sky", dialect, shaders::sky_vertex, shaders::sky_fragment) &&
+        sky_program_.build("sky", dialect, shaders::sky_vertex, sky) &&
+        sun_program_.build("sun", dialect, shaders::sky_vertex, sun) &&
         particle_program_.build("particle", dialect, shaders::particle_vertex, shaders::particle_fragment);
     if (!ready_) return false;
 
@@ -320,7 +326,6 @@ void SceneRenderer::render_view(const render::RenderFrame& frame, const render::
     const glm::mat4 view_projection =
         render::projection_matrix(camera, aspect_of(size)) * render::view_matrix(camera);
 
-    mesh_program_.use();
     set_lighting(frame, camera, view_projection, options);
 
     Enable(GL_DEPTH_TEST);
@@ -336,7 +341,6 @@ void SceneRenderer::render_view(const render::RenderFrame& frame, const render::
     BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     DepthMask(GL_FALSE);
     DepthFunc(GL_LESS);
-    mesh_program_.use();
     draw_items(gather(frame, meshes, view_projection, camera.position, camera.culling_mask, true));
     if (options.particles) draw_particles(frame, camera, view_projection, options.fog && frame.fog.enabled);
     DepthMask(GL_TRUE);
@@ -348,25 +352,50 @@ void SceneRenderer::set_lighting(const render::RenderFrame& frame, const render:
                                  const glm::mat4& view_projection, const ViewOptions& options) {
     const render::DirectionalLight& light = frame.light;
     const bool shadows = options.shadows && shadows_ready_;
-    mesh_program_.set("u_view_projection", view_projection);
-    mesh_program_.set("u_camera_position", camera.position);
-    mesh_program_.set("u_to_light", to_light(light));
-    mesh_program_.set("u_light_colour", linear(light.colour) * light.intensity);
-    mesh_program_.set("u_sky_ambient", linear(light.ambient));
-    mesh_program_.set("u_ground_ambient", linear(light.ambient) * 0.55f);
-    mesh_program_.set("u_fog_colour", linear(frame.fog.colour));
-    mesh_program_.set("u_fog",
-                      glm::vec3(frame.fog.start, frame.fog.end, options.fog && frame.fog.enabled ? 1 : 0));
-    mesh_program_.set("u_shadow_mode", shadows ? (light.soft_shadows ? 2 : 1) : 0);
-    mesh_program_.set("u_light_matrix", light_matrix_);
-    const float map_size = static_cast<float>(std::max(shadow_map_.size().x, 1));
-    mesh_program_.set("u_shadow_texel", 1.0f / map_size);
-    mesh_program_.set("u_normal_bias", shadow_texel_ * 1.5f);
-    mesh_program_.set("u_shadow_map", shadow_unit);
+    lighting_ = {.view_projection = view_projection,
+                 .camera_position = camera.position,
+                 .to_light = to_light(light),
+                 .light_colour = linear(light.colour) * light.intensity,
+                 .sky_ambient = linear(light.ambient),
+                 .ground_ambient = linear(light.ambient) * 0.55f,
+                 .fog_colour = linear(frame.fog.colour),
+                 .fog = glm::vec3(frame.fog.start, frame.fog.end, options.fog && frame.fog.enabled ? 1 : 0),
+                 .shadow_mode = shadows ? (light.soft_shadows ? 2 : 1) : 0};
     // A view without shadows leaves the map unbound, so the GPU need not finish drawing it first.
     ActiveTexture(GL_TEXTURE0 + shadow_unit);
     BindTexture(GL_TEXTURE_2D, shadows ? shadow_map_.depth().id() : 0);
     ActiveTexture(GL_TEXTURE0);
+}
+
+void SceneRenderer::use_lit(Program& program) {
+    const Lighting& l = lighting_;
+    program.use();
+    program.set("u_view_projection", l.view_projection);
+    program.set("u_camera_position", l.camera_position);
+    program.set("u_to_light", l.to_light);
+    program.set("u_light_colour", l.light_colour);
+    program.set("u_sky_ambient", l.sky_ambient);
+    program.set("u_ground_ambient", l.ground_ambient);
+    program.set("u_fog_colour", l.fog_colour);
+    program.set("u_fog", l.fog);
+    program.set("u_light_matrix", light_matrix_);
+    const float map_size = static_cast<float>(std::max(shadow_map_.size().x, 1));
+    program.set("u_shadow_texel", 1.0f / map_size);
+    program.set("u_normal_bias", shadow_texel_ * 1.5f);
+    program.set("u_shadow_map", shadow_unit);
+}
+
+Program* SceneRenderer::mesh_program(render::Pattern pattern, int shadow_mode) {
+    const size_t i = static_cast<size_t>(pattern) * shadow_modes + static_cast<size_t>(shadow_mode);
+    if (i >= mesh_programs_.size()) return nullptr;
+    Program& program = mesh_programs_[i];
+    if (!program.ready() && !mesh_failed_[i]) {
+        const std::string fragment = "#define PATTERN " + std::to_string(static_cast<int>(pattern)) +
+                                     "\n#define SHADOWS " + std::to_string(shadow_mode) + "\n" +
+                                     shaders::mesh_fragment;
+        mesh_failed_[i] = !program.build("mesh", dialect_, shaders::mesh_vertex, fragment);
+    }
+    return program.ready() ? &program : nullptr;
 }
 
 std::vector<SceneRenderer::Visible> SceneRenderer::gather(const render::RenderFrame& frame,
@@ -391,8 +420,8 @@ std::vector<SceneRenderer::Visible> SceneRenderer::gather(const render::RenderFr
     }
     std::sort(shown.begin(), shown.end(), [transparent](const Visible& a, const Visible& b) {
         if (transparent) return a.order < b.order;
-        return std::tie(a.band, a.mesh->vertex_array, a.order) <
-               std::tie(b.band, b.mesh->vertex_array, b.order);
+        return std::tie(a.band, a.item->pattern, a.mesh->vertex_array, a.order) <
+               std::tie(b.band, b.item->pattern, b.mesh->vertex_array, b.order);
     });
     return shown;
 }
@@ -401,15 +430,18 @@ void SceneRenderer::draw_items(const std::vector<Visible>& items) {
     GLuint bound = 0;
     GLenum front = GL_CW;
     FrontFace(front);
+    Program* current = nullptr;
     for (const Visible& v : items) {
+        Program* program = mesh_program(v.item->pattern, lighting_.shadow_mode);
+        if (!program) continue;
+        if (program != current) use_lit(*(current = program));
         const glm::mat3 basis(v.item->model);
         // The view mirrors handedness (see view_matrix); a mirrored model mirrors it back.
         if (const GLenum f = glm::determinant(basis) < 0 ? GL_CCW : GL_CW; f != front) FrontFace(front = f);
-        mesh_program_.set("u_model", v.item->model);
-        mesh_program_.set("u_normal_matrix", glm::inverseTranspose(basis));
-        mesh_program_.set("u_colour", linear(v.item->colour));
-        mesh_program_.set("u_pattern", static_cast<int>(v.item->pattern));
-        mesh_program_.set("u_pattern_size", std::max(v.item->pattern_size, 0.01f));
+        program->set("u_model", v.item->model);
+        program->set("u_normal_matrix", glm::inverseTranspose(basis));
+        program->set("u_colour", linear(v.item->colour));
+        program->set("u_pattern_size", std::max(v.item->pattern_size, 0.01f));
         if (v.mesh->vertex_array != bound) BindVertexArray(bound = v.mesh->vertex_array);
         DrawElements(GL_TRIANGLES, v.mesh->index_count, GL_UNSIGNED_INT, nullptr);
     }
@@ -419,34 +451,38 @@ void SceneRenderer::draw_items(const std::vector<Visible>& items) {
 void SceneRenderer::draw_sky(const render::RenderFrame& frame, const render::Camera& camera, float aspect) {
     DepthFunc(GL_LEQUAL);
     DepthMask(GL_FALSE);
-    sky_program_.use();
     // An orthographic view looks along one ray everywhere.
     const float tan_half = camera.orthographic ? 0.0f : std::tan(glm::radians(camera.fov) / 2);
-    sky_program_.set("u_ray_forward", camera.rotation * glm::vec3(0, 0, 1));
-    sky_program_.set("u_ray_right", camera.rotation * glm::vec3(tan_half * aspect, 0, 0));
-    sky_program_.set("u_ray_up", camera.rotation * glm::vec3(0, tan_half, 0));
-    sky_program_.set("u_zenith", linear(frame.sky.zenith));
-    sky_program_.set("u_horizon", linear(frame.sky.horizon));
-    sky_program_.set("u_ground", linear(frame.sky.ground));
-    sky_program_.set("u_to_light", to_light(frame.light));
-    sky_program_.set("u_sun_colour", frame.sky.sun_disc ? linear(frame.light.colour) : glm::vec3(0));
-    sky_program_.set("u_fog_colour", linear(frame.fog.colour));
-    sky_program_.set("u_fog_on", frame.fog.enabled ? 1.0f : 0.0f);
+    const auto set_sky = [&](Program& p) {
+        p.use();
+        p.set("u_ray_forward", camera.rotation * glm::vec3(0, 0, 1));
+        p.set("u_ray_right", camera.rotation * glm::vec3(tan_half * aspect, 0, 0));
+        p.set("u_ray_up", camera.rotation * glm::vec3(0, tan_half, 0));
+        p.set("u_zenith", linear(frame.sky.zenith));
+        p.set("u_horizon", linear(frame.sky.horizon));
+        p.set("u_ground", linear(frame.sky.ground));
+        p.set("u_to_light", to_light(frame.light));
+        p.set("u_sun_colour", frame.sky.sun_disc ? linear(frame.light.colour) : glm::vec3(0));
+        p.set("u_fog_colour", linear(frame.fog.colour));
+        p.set("u_fog_on", frame.fog.enabled ? 1.0f : 0.0f);
+    };
     BindVertexArray(empty_vertex_array_);
-    draw_sky_cells({-1, -1, 1, 1}, sky_columns, false);
+    set_sky(sky_program_);
+    draw_sky_cells(sky_program_, {-1, -1, 1, 1}, sky_columns);
     if (frame.sky.sun_disc && !camera.orthographic) {
         if (const auto patch =
-                sun_patch(glm::inverse(camera.rotation) * to_light(frame.light), tan_half, aspect))
-            draw_sky_cells(*patch, 1, true);
+                sun_patch(glm::inverse(camera.rotation) * to_light(frame.light), tan_half, aspect)) {
+            set_sky(sun_program_);
+            draw_sky_cells(sun_program_, *patch, 1);
+        }
     }
     DepthMask(GL_TRUE);
     DepthFunc(GL_LESS);
 }
 
-void SceneRenderer::draw_sky_cells(glm::vec4 rect, int columns, bool disc) {
-    sky_program_.set("u_rect", rect);
-    sky_program_.set("u_columns", columns);
-    sky_program_.set("u_disc", disc ? 1 : 0);
+void SceneRenderer::draw_sky_cells(Program& program, glm::vec4 rect, int columns) {
+    program.set("u_rect", rect);
+    program.set("u_columns", columns);
     DrawArrays(GL_TRIANGLES, 0, columns * columns * 6);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The 3D passes: shadow map, lit meshes, sky, particles. Draws into whatever framebuffer is bound.
 
+#include <array>
 #include <deque>
 #include <vector>
 
@@ -84,18 +85,37 @@ private:
     void draw_casters(const std::vector<Visible>& casters);
     /// Copies the still casters' depth over `rects` of the shadow map, wiping what moved there before.
     void restore_static_shadows(const std::vector<TexelRect>& rects);
-    /// Sets the mesh shader's camera, light, fog and shadow uniforms for one view.
+    /// Works out the mesh shaders' camera, light, fog and shadow uniforms for one view.
     void set_lighting(const render::RenderFrame& frame, const render::Camera& camera,
                       const glm::mat4& view_projection, const ViewOptions& options);
+    /// Makes `program` current with this view's lighting.
+    void use_lit(Program& program);
+    /// The mesh shader built for a pattern and a shadow mode (0 off, 1 hard, 2 soft), built on first use;
+    /// null when it does not build.
+    Program* mesh_program(render::Pattern pattern, int shadow_mode);
     void draw_sky(const render::RenderFrame& frame, const render::Camera& camera, float aspect);
     /// A grid of `columns` by `columns` sky cells over `rect` (normalised device coordinates).
-    void draw_sky_cells(glm::vec4 rect, int columns, bool disc);
+    void draw_sky_cells(Program& program, glm::vec4 rect, int columns);
     void draw_particles(const render::RenderFrame& frame, const render::Camera& camera,
                         const glm::mat4& view_projection, bool fog);
 
+    /// What every mesh shader of one view is given.
+    struct Lighting {
+        glm::mat4 view_projection{1};
+        glm::vec3 camera_position{0}, to_light{0, 1, 0}, light_colour{0}, sky_ambient{0}, ground_ambient{0};
+        glm::vec3 fog_colour{0}, fog{0};
+        int shadow_mode = 0;
+    };
+    static constexpr size_t shadow_modes = 3;
+    static constexpr size_t patterns = 6;
+
     bool ready_ = false;
+    Dialect dialect_ = Dialect::desktop;
     MeshCache cache_;
-    Program mesh_program_, depth_program_, sky_program_, particle_program_;
+    std::array<Program, patterns * shadow_modes> mesh_programs_;
+    std::array<bool, patterns * shadow_modes> mesh_failed_{};
+    Lighting lighting_;
+    Program depth_program_, sky_program_, sun_program_, particle_program_;
     RenderTarget shadow_map_;             // what the lit pass reads: still and moving casters
     RenderTarget static_shadow_map_;      // the still casters alone
     uint64_t static_shadow_key_ = 0;      // what static_shadow_map_ was drawn from; 0 when not drawn

@@ -176,8 +176,11 @@ void SdlGlRenderer::State::draw_world(const render::RenderFrame& frame, const re
         gpu->scene.render_view(frame, meshes, frame.camera, picture, view);
         gl::BindFramebuffer(GL_READ_FRAMEBUFFER, gpu->offscreen.framebuffer());
         gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        // A whole multiple needs no filtering: each texel becomes a square of pixels, at a fraction of
+        // what a software rasteriser spends on filtered reads.
+        const bool whole = window % picture == glm::ivec2(0) && window.x / picture.x == window.y / picture.y;
         gl::BlitFramebuffer(0, 0, picture.x, picture.y, 0, 0, window.x, window.y, GL_COLOR_BUFFER_BIT,
-                            GL_LINEAR);
+                            whole ? GL_NEAREST : GL_LINEAR);
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
 }

@@ -56,8 +56,10 @@ std::optional<InputEvent> InputTranslator::translate(const SDL_Event& event, SDL
         case SDL_KEYUP:
             // Held keys repeat; the engine tracks holding itself.
             if (event.key.repeat) return std::nullopt;
-            return named(event.type == SDL_KEYDOWN ? InputEvent::Type::key_down : InputEvent::Type::key_up,
-                         SDL_GetKeyName(event.key.keysym.sym));
+            // The keypad's Enter pages instructions like Return.
+            return named(
+                event.type == SDL_KEYDOWN ? InputEvent::Type::key_down : InputEvent::Type::key_up,
+                SDL_GetKeyName(event.key.keysym.sym == SDLK_KP_ENTER ? SDLK_RETURN : event.key.keysym.sym));
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
         case SDL_MOUSEMOTION:

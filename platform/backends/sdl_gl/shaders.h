@@ -30,13 +30,15 @@ void main() {
 }
 )";
 
+// Built once per pattern and shadow mode (PATTERN 0..5 as render::Pattern, SHADOWS 0 off, 1 hard, 2 soft;
+// see mesh_defines): a software rasteriser runs every branch of a shader for every pixel, so the choice is
+// made before compiling rather than per pixel.
 inline constexpr const char* mesh_fragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec3 v_shadow;
 uniform vec4 u_colour;
-uniform int u_pattern;
 uniform float u_pattern_size;
 uniform vec3 u_to_light;
 uniform vec3 u_light_colour;
@@ -45,7 +47,6 @@ uniform vec3 u_ground_ambient;
 uniform vec3 u_camera_position;
 uniform vec3 u_fog_colour;
 uniform vec3 u_fog;  // start, end, 1 when on
-uniform int u_shadow_mode;  // 0 off, 1 hard, 2 soft
 uniform sampler2DShadow u_shadow_map;
 uniform float u_shadow_texel;
 out vec4 o_colour;
@@ -58,51 +59,70 @@ vec2 squares(vec2 p) {
 }
 
 vec3 surface(vec3 base) {
-    if (u_pattern == 1) {
-        vec2 s = squares(v_uv / u_pattern_size);
-        float cell = s.x + s.y - 2.0 * s.x * s.y;
-        return base * mix(1.0, 0.8, cell);
-    }
-    if (u_pattern == 2) {
-        float band = squares(vec2(v_uv.y / u_pattern_size)).x;
-        return mix(base, vec3(0.92), band);
-    }
-    if (u_pattern == 3) {
-        vec2 p = v_world.xz / u_pattern_size;
-        vec2 w = fwidth(p);
-        vec2 d = abs(fract(p - 0.5) - 0.5);
-        vec2 line = 1.0 - smoothstep(0.02 - w, 0.02 + w, d);
-        float fade = clamp(1.0 - 3.0 * max(w.x, w.y), 0.0, 1.0);
-        return base * mix(1.0, 0.78, max(line.x, line.y) * fade);
-    }
+#if PATTERN == 1
+    vec2 s = squares(v_uv / u_pattern_size);
+    float cell = s.x + s.y - 2.0 * s.x * s.y;
+    return base * mix(1.0, 0.8, cell);
+#elif PATTERN == 2
+    float band = squares(vec2(v_uv.y / u_pattern_size)).x;
+    return mix(base, vec3(0.92), band);
+#elif PATTERN == 3
+    vec2 p = v_world.xz / u_pattern_size;
+    vec2 w = fwidth(p);
+    vec2 d = abs(fract(p - 0.5) - 0.5);
+    vec2 line = 1.0 - smoothstep(0.02 - w, 0.02 + w, d);
+    float fade = clamp(1.0 - 3.0 * max(w.x, w.y), 0.0, 1.0);
+    return base * mix(1.0, 0.78, max(line.x, line.y) * fade);
+#elif PATTERN == 4
+    // Across: v_uv.x from one edge (-size) to the other (+size); along: v_uv.y, metres.
+    float across = abs(v_uv.x);
+    float w = max(fwidth(across), 1e-4);
+    float edge = 1.0 - smoothstep(0.14 - w, 0.14 + w, abs(across - (u_pattern_size - 0.45)));
+    float dash = smoothstep(0.45, 0.55, fract(v_uv.y / 6.0)) * (1.0 - smoothstep(0.12 - w, 0.12 + w, across));
+    // Lines only on the driving surface, not down the deck's sides; they fade where a pixel spans them.
+    float paint = max(edge, dash) * step(0.5, v_normal.y) * clamp(1.5 - 4.0 * w, 0.0, 1.0);
+    float wear = 0.94 + 0.06 * sin(v_uv.y * 0.7 + 2.0 * sin(v_uv.y * 0.13));
+    return mix(base * wear, vec3(0.9, 0.88, 0.8), paint);
+#elif PATTERN == 5
+    vec2 p = v_world.xz;
+    // Broad patches of lusher and drier grass, and mowing stripes that fade out before they shimmer.
+    float patches = sin(p.x * 0.043 + 2.0 * sin(p.y * 0.027)) * sin(p.y * 0.051 + 2.0 * sin(p.x * 0.031));
+    float s = p.x / u_pattern_size;
+    float w = fwidth(s);
+    float stripe = smoothstep(-w, w, abs(fract(s) - 0.5) - 0.25) * clamp(1.0 - 2.0 * w, 0.0, 1.0);
+    return base * (0.92 + 0.12 * patches) * mix(1.0, 0.9, stripe);
+#else
     return base;
+#endif
 }
 
 float sunlight() {
-    if (u_shadow_mode == 0) return 1.0;
+#if SHADOWS == 0
+    return 1.0;
+#else
     vec3 p = v_shadow;
     vec2 edge = abs(p.xy * 2.0 - 1.0);
     float reach = max(edge.x, edge.y);
     if (reach >= 1.0 || p.z >= 1.0) return 1.0;
-    float lit;
-    if (u_shadow_mode == 1) {
-        lit = texture(u_shadow_map, p);
-    } else {
-        float t = u_shadow_texel * 1.5;
-        lit = 0.25 * (texture(u_shadow_map, vec3(p.xy + vec2(-t, -t), p.z)) +
-                      texture(u_shadow_map, vec3(p.xy + vec2(t, -t), p.z)) +
-                      texture(u_shadow_map, vec3(p.xy + vec2(-t, t), p.z)) +
-                      texture(u_shadow_map, vec3(p.xy + vec2(t, t), p.z)));
-    }
+#if SHADOWS == 1
+    float lit = texture(u_shadow_map, p);
+#else
+    float t = u_shadow_texel * 1.5;
+    float lit = 0.25 * (texture(u_shadow_map, vec3(p.xy + vec2(-t, -t), p.z)) +
+                        texture(u_shadow_map, vec3(p.xy + vec2(t, -t), p.z)) +
+                        texture(u_shadow_map, vec3(p.xy + vec2(-t, t), p.z)) +
+                        texture(u_shadow_map, vec3(p.xy + vec2(t, t), p.z)));
+#endif
     // Fade out toward the rim of the shadowed area instead of ending at a hard line.
     return mix(lit, 1.0, smoothstep(0.85, 1.0, reach));
+#endif
 }
 
 void main() {
     vec3 n = normalize(v_normal);
     vec3 base = surface(u_colour.rgb);
     float direct = max(dot(n, u_to_light), 0.0);
-    float lit = direct > 0.0 ? sunlight() : 0.0;
+    float lit = direct * sunlight();
     vec3 ambient = mix(u_ground_ambient, u_sky_ambient, 0.5 + 0.5 * n.y);
     vec3 view = normalize(u_camera_position - v_world);
     float shine = max(dot(n, normalize(view + u_to_light)), 0.0);
@@ -110,8 +130,8 @@ void main() {
     shine *= shine;
     shine *= shine;
     shine *= shine;
-    shine *= shine * 0.2 * direct;
-    vec3 colour = base * (ambient + u_light_colour * direct * lit) + u_light_colour * shine * lit;
+    shine *= shine * 0.2;
+    vec3 colour = base * (ambient + u_light_colour * lit) + u_light_colour * shine * lit;
     float distance = length(v_world - u_camera_position);
     float fog = u_fog.z * clamp((distance - u_fog.x) / max(u_fog.y - u_fog.x, 0.01), 0.0, 1.0);
     colour = mix(colour, u_fog_colour, fog);
@@ -137,7 +157,8 @@ void main() {
 
 // A coarse grid over a rectangle of the screen at the far plane, drawn after the opaque geometry so only
 // uncovered pixels run the fragment shader. The sky's gradient, fog bank and sun glow change slowly, so
-// they are worked out per vertex; only the small patch around the sun works out its disc per pixel.
+// they are worked out per vertex; only the small patch around the sun works out its disc per pixel, with
+// its own build of the fragment shader (DISC 1).
 inline constexpr const char* sky_vertex = R"(
 uniform vec3 u_ray_forward;
 uniform vec3 u_ray_right;  // at the right edge of the screen, added to forward
@@ -179,11 +200,12 @@ in vec3 v_ray;
 in vec3 v_colour;
 uniform vec3 u_to_light;
 uniform vec3 u_sun_colour;
-uniform int u_disc;  // 1 on the patch around the sun
 out vec4 o_colour;
 void main() {
     vec3 colour = v_colour;
-    if (u_disc == 1) colour += u_sun_colour * smoothstep(0.9994, 0.9997, dot(normalize(v_ray), u_to_light)) * 2.0;
+#if DISC
+    colour += u_sun_colour * smoothstep(0.9994, 0.9997, dot(normalize(v_ray), u_to_light)) * 2.0;
+#endif
     o_colour = vec4(sqrt(clamp(colour, 0.0, 1.0)), 1.0);
 }
 )";

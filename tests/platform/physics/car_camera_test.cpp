@@ -40,7 +40,8 @@ protected:
         if (scene == "2") {
             h.engine().store().set_int("TutorialDone", 1);
             h.advance_game(1);
-            if (!h.click("LevelHUD/Level_Start/Panel_Anim/Btn_Start")) return nullptr;
+            // Level 2 opens with its cutscene; skipping it hands the view to the car's camera.
+            if (!h.click("Skip/Btn_Skip")) return nullptr;
             h.advance_game(1.5);
             return GameManager::GM ? GameManager::GM->PlayerCar.get() : nullptr;
         }

@@ -474,26 +474,48 @@ float measured_time_to_80(const VehicleTuning& tuning) {
     return time;
 }
 
+/// True when `a` is at least `b` on every measure and above it on one.
+bool better(const std::vector<float>& a, const std::vector<float>& b) {
+    bool above = false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] < b[i]) return false;
+        above = above || a[i] > b[i];
+    }
+    return above;
+}
+
+/// One bar of a car and what it stands for: the measured sprint, or the tuning's values behind it.
+struct RatedBar {
+    const char* bar;
+    float value;
+    std::vector<float> measures;  ///< higher is better
+};
+
+// A car better than another on what a bar stands for shows the fuller bar: the bars follow the tunings of the
+// shipped prefabs rather than sitting anywhere in their 0..1 scale.
 TEST(ShippedCars, EightDistinctCarsWhoseBarsTellHowTheyDrive) {
     const std::vector<VehicleTuning>& cars = shipped_cars();
     ASSERT_EQ(cars.size(), 8u);
     std::set<std::string> names;
-    std::vector<std::pair<float, float>> acceleration;  // measured time to 80 km/h, bar
+    std::vector<std::vector<RatedBar>> rated;
     for (const VehicleTuning& tuning : cars) {
         names.insert(tuning.name);
         const VehicleBars bars = vehicle_bars(tuning);
-        for (float bar : {bars.acceleration, bars.top_speed, bars.handling}) {
-            EXPECT_GE(bar, 0.0f) << tuning.name;
-            EXPECT_LE(bar, 1.0f) << tuning.name;
-        }
         const float measured = measured_time_to_80(tuning);
         EXPECT_NEAR(measured, time_to_speed(tuning, 80.0f), 0.15f * measured) << tuning.name;
-        acceleration.push_back({measured, bars.acceleration});
+        rated.push_back({{"acceleration", bars.acceleration, {-measured}},
+                         {"top speed", bars.top_speed, {tuning.top_speed}},
+                         {"handling", bars.handling, {tuning.friction_slip, tuning.steering_angle}}});
     }
     EXPECT_EQ(names.size(), 8u);
-    std::sort(acceleration.begin(), acceleration.end());
-    for (std::size_t i = 1; i < acceleration.size(); ++i) {
-        EXPECT_LT(acceleration[i].second, acceleration[i - 1].second) << "the " << i << "th quickest car";
+    for (std::size_t a = 0; a < cars.size(); ++a) {
+        for (std::size_t b = 0; b < cars.size(); ++b) {
+            for (std::size_t k = 0; k < rated[a].size(); ++k) {
+                if (!better(rated[a][k].measures, rated[b][k].measures)) continue;
+                EXPECT_GT(rated[a][k].value, rated[b][k].value)
+                    << rated[a][k].bar << ": " << cars[a].name << " over " << cars[b].name;
+            }
+        }
     }
 }
 

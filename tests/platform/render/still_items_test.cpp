@@ -38,7 +38,8 @@ TEST_P(StillItems, KeepTheirPosesWhileTheLevelIsDrivenAndTheCarIsNotOne) {
                                 [&](const render::DrawItem& a) { return a.is_static && same_pose(a, item); }))
             << "a still item moved or stopped being still: mesh " << item.mesh.value;
     }
-    EXPECT_GT(still, before.items.size() / 3) << "much of a level is track and scenery";
+    // Level 1's flagman, signs, trees and vents move, and each car is forty parts; the track still counts.
+    EXPECT_GT(still, before.items.size() / 4) << "much of a level is track and scenery";
 
     const auto parts = car()->get_components_in_children<MeshRenderer>();
     ASSERT_FALSE(parts.empty());

@@ -1,15 +1,15 @@
-// The 2D layer's draw lists, built with a real GL context (skipped without a display).
+// The 2D layer's draw lists, built with a real GL context, so they need a display (window_display.h).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 #include <imgui.h>
 
 #include "platform/backends/sdl_gl/sdl_gl_renderer.h"
 #include "platform/backends/sdl_gl/ui_renderer.h"
+#include "tests/platform/render/window_display.h"
 
 namespace skyramp {
 namespace {
@@ -20,7 +20,8 @@ using namespace render;
 class UiBatching : public testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        require_display();
+        if (IsSkipped() || HasFatalFailure()) return;
         window_ = SdlGlRenderer::create({.title = "ui test", .size = {480, 270}, .vsync = false});
         ASSERT_NE(window_, nullptr);
         previous_ = ImGui::GetCurrentContext();

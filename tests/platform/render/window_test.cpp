@@ -1,4 +1,4 @@
-// Opens the real SDL + OpenGL window; skipped without a display (run under xvfb-run in CI).
+// Opens the real SDL + OpenGL window, so it needs a display (window_display.h).
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "platform/backends/sdl_gl/sdl_gl_renderer.h"
 #include "platform/log.h"
 #include "platform/render/sample_scene.h"
+#include "tests/platform/render/window_display.h"
 
 // Mesa's software driver and D-Bus keep a few allocations until they are unloaded, and frames of an
 // unloaded library have no name in a leak report. Pinning the loaded libraries keeps them named, so
@@ -64,7 +65,8 @@ int brightness(glm::ivec3 c) {
 class Window : public testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        require_display();
+        if (IsSkipped() || HasFatalFailure()) return;
         renderer_ = SdlGlRenderer::create({.title = "render test", .size = {480, 270}, .vsync = false});
         ASSERT_NE(renderer_, nullptr);
         pin_loaded_libraries();

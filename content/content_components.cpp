@@ -1,0 +1,15 @@
+#include "content/content_components.h"
+
+#include "content/assets_loading_script.h"
+#include "content/slider_fill.h"
+#include "platform/reflection.h"
+
+namespace skyramp {
+
+void register_content_components(ComponentRegistry& registry) {
+    if (registry.find("AssetsLoadingScript")) return;
+    registry.add<AssetsLoadingScript>("AssetsLoadingScript");
+    registry.add<SliderFill>("SliderFill");
+}
+
+}  // namespace skyramp

@@ -1,0 +1,64 @@
+#pragma once
+// What the player's car throws off as it is driven: tyre smoke and skid marks while it slides, a flame
+// while it boosts, streaks rushing past at high speed, dust when it lands a jump and sparks when it hits
+// something hard. Each effect is a
+// particle system among the car's children, named as below; a car without one goes without that effect.
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/reflection.h"
+
+namespace skyramp {
+
+class CarController;
+class ParticleSystem;
+class Rigidbody;
+
+/// How a car moves over one frame, as the effects judge it.
+struct CarMotion {
+    Vec3 velocity{0};
+    Vec3 right{1, 0, 0};  ///< the car's right, world space
+    bool on_ground = true;
+    bool handbrake = false;
+    bool boost = false;
+};
+
+class CarEffects : public Component {
+public:
+    float slideSpeed =
+        3.5f;                ///< m/s of sideways slip (or of speed under the handbrake) that smokes the tyres
+    float impactSpeed = 7;   ///< m/s lost in one frame that counts as a hard hit
+    float streakSpeed = 28;  ///< m/s above which streaks rush past
+    float scrapeSpeed = 6;   ///< m/s into a wall or rail that strikes sparks
+    float landingAirTime = 0.35f;  ///< s in the air before touching down raises dust
+
+    static void describe(Describer<CarEffects>& d);
+
+    /// Whether the tyres slide at this motion.
+    [[nodiscard]] bool sliding(const CarMotion& m) const;
+
+    void start() override;
+    void update() override;
+    /// A blow against a wall, a rail or another car at speed throws sparks where it lands.
+    void on_collision_enter(const Collision& collision) override;
+
+    [[nodiscard]] bool smoking() const { return smoking_; }
+    [[nodiscard]] int impacts() const { return impacts_; }
+    [[nodiscard]] int landings() const { return landings_; }
+
+private:
+    [[nodiscard]] CarMotion motion() const;
+    void judge(const CarMotion& now, float dt);
+
+    CarController* controller_ = nullptr;
+    Rigidbody* body_ = nullptr;
+    ParticleSystem *smoke_left_ = nullptr, *smoke_right_ = nullptr, *marks_ = nullptr;
+    ParticleSystem *flame_ = nullptr, *streaks_ = nullptr, *dust_ = nullptr, *sparks_ = nullptr;
+    Vec3 last_velocity_{0};
+    float air_time_ = 0;
+    bool started_ = false;
+    bool smoking_ = false;
+    int impacts_ = 0, landings_ = 0;
+};
+
+}  // namespace skyramp

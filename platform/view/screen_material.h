@@ -1,0 +1,19 @@
+#pragma once
+// How a render texture is laid onto the screen: its corners and outline (the minimap's round frame).
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/reflection.h"
+
+namespace skyramp {
+
+class ScreenMaterial : public Component {
+public:
+    float cornerRadius = 0;  ///< as a part of the drawn width; 0.5 makes a round picture
+    float borderWidth = 0;   ///< pixels of outline; 0 draws none
+    Color borderColor{1, 1, 1, 0.9f};
+
+    static void describe(Describer<ScreenMaterial>& d);
+};
+
+}  // namespace skyramp

@@ -1,0 +1,20 @@
+#pragma once
+// Switches two object lists when a clip's AnimEnd event calls it.
+
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/reflection.h"
+
+namespace skyramp {
+
+class CutSceneAnim : public Component {
+public:
+    std::vector<Ref<GameObject>> ObjectToactivate, ObjectToDeactivate;
+
+    static void describe(Describer<CutSceneAnim>& d);
+    /// Shows ObjectToactivate, then hides ObjectToDeactivate, in order.
+    void AnimEnd();
+};
+
+}  // namespace skyramp

@@ -1,0 +1,23 @@
+#include "story/cut_scene_anim_event.h"
+
+#include "platform/animator.h"
+#include "platform/game_object.h"
+
+namespace skyramp {
+
+void CutSceneAnimEvent::describe(Describer<CutSceneAnimEvent>& d) {
+    d.field("EventName", &CutSceneAnimEvent::EventName)
+        .field("Value", &CutSceneAnimEvent::Value)
+        .field("WaitTime", &CutSceneAnimEvent::WaitTime);
+}
+
+void CutSceneAnimEvent::start() {
+    start_sequence(set_later(), "anim event");
+}
+
+Sequence CutSceneAnimEvent::set_later() {
+    co_await wait_game(WaitTime);
+    if (Animator* animator = game_object().get_component<Animator>()) animator->set_float(EventName, Value);
+}
+
+}  // namespace skyramp

@@ -1,0 +1,20 @@
+#pragma once
+// Freezes its animation controller on the frame it has reached TimeToStop seconds after its first frame.
+
+#include "platform/component.h"
+#include "platform/reflection.h"
+
+namespace skyramp {
+
+class CutSceneStopAnim : public Component {
+public:
+    double TimeToStop = 0;
+
+    static void describe(Describer<CutSceneStopAnim>& d);
+    void start() override;
+
+private:
+    Sequence stop_later();
+};
+
+}  // namespace skyramp

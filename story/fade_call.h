@@ -1,0 +1,31 @@
+#pragma once
+// A fade through black around a change of scene content: whenever shown, the level's fade image darkens
+// over 2 s, the player's car may be hidden, the bound actions run while the screen is black, and the image
+// clears again. Hidden while the screen darkens, it clears the screen itself, so a level is never left
+// black.
+
+#include "platform/bindable_event.h"
+#include "platform/component.h"
+#include "platform/reflection.h"
+
+namespace skyramp {
+
+class Fade_Call : public Component {
+public:
+    static constexpr double black_after_seconds = 2.0;
+
+    // Scene data.
+    CustomEvents fadeEvent;
+    bool DeactivatePlayerCar = false;
+
+    static void describe(Describer<Fade_Call>& d);
+    void on_enable() override;
+    void on_disable() override;
+
+private:
+    Sequence fade_through_black();
+
+    bool darkening_ = false;  ///< faded to black and not yet back
+};
+
+}  // namespace skyramp

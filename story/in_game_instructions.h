@@ -1,0 +1,43 @@
+#pragma once
+// Paged instructions met during the drive: typed at each Next (button or Return); after the last page the
+// end step switches its object lists, writes the objective into the task line, may raise the level-won
+// flag and hides the panel.
+
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/reflection.h"
+#include "platform/ui_elements.h"
+#include "story/typing.h"
+
+namespace skyramp {
+
+class In_Game_Instructions : public Component {
+public:
+    // Scene data.
+    std::vector<std::string> Story;
+    Ref<Text> txt;
+    Ref<GameObject> NextBtn;
+    std::vector<Ref<GameObject>> ObjectToActivate, ObjectToDeActivate;
+    std::string Objective;
+    Ref<Text> Current_Text;  ///< the objective line of the level screen
+    bool WinTrigger = false;
+
+    In_Game_Instructions() : pages_(*this) {}
+    static void describe(Describer<In_Game_Instructions>& d);
+    /// Clears the objective line, hides the end objects and types the next page (or ends).
+    void on_enable() override;
+    void update() override;
+
+    void Btn_Next();
+    [[nodiscard]] int current_index() const { return CurrentIndex; }
+
+private:
+    void end();
+
+    int CurrentIndex = 0;
+    story::PageTurner pages_;
+};
+
+}  // namespace skyramp

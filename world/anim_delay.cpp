@@ -1,0 +1,18 @@
+#include "world/anim_delay.h"
+
+#include "platform/game_object.h"
+#include "platform/ui_open_close.h"
+
+namespace skyramp {
+
+void AnimDelay::describe(Describer<AnimDelay>& d) {
+    d.field("delay", &AnimDelay::delay).operation("StartAnim", &AnimDelay::StartAnim);
+}
+
+void AnimDelay::StartAnim() {
+    waits_.start(*this, {delay}, [this](std::size_t) {
+        if (auto* panel = game_object().get_component<UiOpenClose>()) panel->toggle();
+    });
+}
+
+}  // namespace skyramp

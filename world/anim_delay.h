@@ -1,0 +1,26 @@
+#pragma once
+// Opens or closes a UI element after a delay: StartAnim waits `delay` seconds of game time, then plays the
+// element's open-or-close animation. Bound in scene data; a call while hidden plays at the next show.
+
+#include "platform/component.h"
+#include "platform/reflection.h"
+#include "world/timeline.h"
+
+namespace skyramp {
+
+class AnimDelay : public Component {
+public:
+    float delay = 0;  ///< seconds
+
+    static void describe(Describer<AnimDelay>& d);
+
+    void StartAnim();
+
+    void on_enable() override { waits_.resume(*this); }
+    void on_disable() override { waits_.pause(*this); }
+
+private:
+    Timeline waits_;
+};
+
+}  // namespace skyramp

@@ -1,0 +1,22 @@
+#include "world/gui_manager.h"
+
+namespace skyramp {
+
+void GUIManager::describe(Describer<GUIManager>& d) {
+    d.field("MiniMapTexture", &GUIManager::MiniMapTexture)
+        .field("MiniMapMaterial", &GUIManager::MiniMapMaterial, Need::required)
+        .field("_Pos", &GUIManager::_Pos)
+        .field("_Size", &GUIManager::_Size);
+}
+
+void GUIManager::paint(ScreenPass& pass) {
+    if (MiniMapTexture.empty() || !MiniMapMaterial) return;
+    pass.draw_texture(MiniMapTexture, *MiniMapMaterial, rectangle(pass.screen()));
+}
+
+render::UiRect GUIManager::rectangle(glm::ivec2 screen) const {
+    const glm::vec2 size(screen);
+    return {_Pos * size, _Size * size};
+}
+
+}  // namespace skyramp

@@ -1,0 +1,27 @@
+#pragma once
+// Lays the minimap's render texture into its rectangle of the screen, beneath the HUD controls.
+
+#include <string>
+
+#include "platform/math.h"
+#include "platform/reflection.h"
+#include "platform/view/screen_material.h"
+#include "platform/view/screen_pass.h"
+
+namespace skyramp {
+
+class GUIManager : public ScreenPainter {
+public:
+    std::string MiniMapTexture;  ///< the render texture the minimap camera draws into (its targetTexture)
+    Ref<ScreenMaterial> MiniMapMaterial;
+    Vec2 _Pos{0.75f, 0};       ///< top-left corner, as parts of the screen width and height from the top left
+    Vec2 _Size{0.25f, 0.25f};  ///< as parts of the screen width and height
+
+    static void describe(Describer<GUIManager>& d);
+
+    void paint(ScreenPass& pass) override;
+    /// The minimap's rectangle in pixels of a `screen`-sized window, origin top left.
+    [[nodiscard]] render::UiRect rectangle(glm::ivec2 screen) const;
+};
+
+}  // namespace skyramp

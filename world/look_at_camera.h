@@ -1,0 +1,21 @@
+#pragma once
+// Keeps the object's forward axis pointed at another object (a sign turned to the camera), world up above.
+
+#include "platform/component.h"
+#include "platform/game_object.h"
+#include "platform/reflection.h"
+
+namespace skyramp {
+
+class LookAtCamera : public Component {
+public:
+    Ref<GameObject> CameraObj;
+
+    static void describe(Describer<LookAtCamera>& d);
+
+    /// Turns toward CameraObj; with the target at the own position or straight above or below, the rotation
+    /// stays as it is.
+    void update() override;
+};
+
+}  // namespace skyramp

@@ -1,0 +1,24 @@
+#pragma once
+// The minimap camera (and the radar centre beside it): slides above its target at its own height.
+
+#include "platform/component.h"
+#include "platform/game_object.h"
+#include "platform/reflection.h"
+
+namespace skyramp {
+
+class miniCameraScript : public Component {
+public:
+    /// The object followed; empty follows the level's spawned car (GameManager.GM.PlayerCar), which scene
+    /// data cannot point at.
+    Ref<GameObject> MiniMapTarget;
+
+    static void describe(Describer<miniCameraScript>& d);
+
+    void late_update() override;
+
+private:
+    [[nodiscard]] GameObject* target() const;
+};
+
+}  // namespace skyramp

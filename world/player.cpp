@@ -1,0 +1,21 @@
+#include "world/player.h"
+
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/transform.h"
+
+namespace skyramp {
+
+void Player::describe(Describer<Player>& d) {
+    d.field("movementSpeed", &Player::movementSpeed).field("turningSpeed", &Player::turningSpeed);
+}
+
+void Player::update() {
+    const float dt = static_cast<float>(engine().time().delta());
+    const Input& input = engine().input();
+    Transform& t = transform();
+    t.rotate(Vec3(0, input.axis("Horizontal") * turningSpeed * dt, 0));
+    t.translate(t.forward() * (input.axis("Vertical") * movementSpeed * dt));
+}
+
+}  // namespace skyramp

@@ -1,0 +1,25 @@
+#pragma once
+// A flashing light: 1.5 s after each show, ten toggles 0.15 s apart, ending hidden. A hide stops the
+// flashing with the light as it stands.
+
+#include "platform/component.h"
+#include "platform/reflection.h"
+
+namespace skyramp {
+
+class Shoot_ : public Component {
+public:
+    Ref<GameObject> Lights_Obj;
+
+    static constexpr int toggles = 10;
+    static constexpr double toggle_every = 0.15;
+
+    static void describe(Describer<Shoot_>& d);
+
+    void on_enable() override;
+
+private:
+    Sequence flash();
+};
+
+}  // namespace skyramp

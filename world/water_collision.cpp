@@ -1,0 +1,12 @@
+#include "world/water_collision.h"
+
+#include "platform/game_object.h"
+#include "world/fire_collision.h"
+
+namespace skyramp {
+
+void WaterCollision::on_particle_collision(GameObject& other) {
+    if (auto* fire = other.get_component<FireCollision>()) fire->Damage();
+}
+
+}  // namespace skyramp

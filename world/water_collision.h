@@ -1,0 +1,17 @@
+#pragma once
+// The water spray: each physics step in which its particles touch a fire costs that fire one point.
+
+#include "platform/component.h"
+#include "platform/reflection.h"
+
+namespace skyramp {
+
+class WaterCollision : public Component {
+public:
+    static void describe(Describer<WaterCollision>&) {}
+
+    /// Damages the hit object's FireCollision; other objects are ignored.
+    void on_particle_collision(GameObject& other) override;
+};
+
+}  // namespace skyramp
