@@ -245,14 +245,16 @@ TEST_F(ContentServiceTest, KilledDownloadLeavesOnlyAPartialFileThatTheNextStartR
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "ThreadSanitizer does not support fork() in a process that runs threads";
 #endif
-    ContentServerFixture server(root().string());
-    server.set_fault("gameplay", ServerFault::stall);
     const ContentHash hash = ContentHash::of_bytes(read_bytes(root() / "gameplay"));
     int wrote[2];
     ASSERT_EQ(::pipe(wrote), 0);
+    // Forked before any thread runs: a child forked from a threaded process may inherit a lock held for good.
     const pid_t child = ::fork();
     if (child == 0) {
-        // The child downloads into the cache and tells the parent once bytes are on disk.
+        // The child serves a stalling package, downloads it into the cache and tells the parent once bytes
+        // are on disk.
+        ContentServerFixture server(root().string());
+        server.set_fault("gameplay", ServerFault::stall);
         PackageCache cache(cache_folder().string());
         auto writer = cache.begin(hash);
         CurlTransport transport;
