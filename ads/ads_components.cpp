@@ -13,15 +13,15 @@
 namespace skyramp {
 
 void register_ads_components(ComponentRegistry& registry) {
-    if (registry.find("AdsWrapper")) return;
-    registry.add<AdsWrapper>("AdsWrapper");
-    registry.add<AdMobManager>("AdMobManager");
-    registry.add<RewardedAdsManager>("RewardedAdsManager");
-    registry.add<AdRewardWithPlusButton>("AdRewardWithPlusButton");
-    registry.add<RewardedInterstitalManager>("RewardedInterstitalManager");
-    registry.add<PopAdFailText>("PopAdFailText");
-    registry.add<RewardedAdTest>("RewardedAdTest");
-    registry.add<CPAdManager>("CPAdManager");
+    if (registry.has<AdsWrapper>()) return;
+    registry.add<AdsWrapper>();
+    registry.add<AdMobManager>();
+    registry.add<RewardedAdsManager>();
+    registry.add<AdRewardWithPlusButton>();
+    registry.add<RewardedInterstitalManager>();
+    registry.add<PopAdFailText>();
+    registry.add<RewardedAdTest>();
+    registry.add<CPAdManager>();
 }
 
 }  // namespace skyramp

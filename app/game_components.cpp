@@ -24,7 +24,7 @@ void register_game_components(ComponentRegistry& registry) {
     register_world_components(registry);
     register_menu_components(registry);
     register_story_components(registry);
-    registry.add<SpeedLabel>("SpeedLabel");
+    registry.add<SpeedLabel>();
 }
 
 }  // namespace skyramp

@@ -7,9 +7,9 @@
 namespace skyramp {
 
 void register_content_components(ComponentRegistry& registry) {
-    if (registry.find("AssetsLoadingScript")) return;
-    registry.add<AssetsLoadingScript>("AssetsLoadingScript");
-    registry.add<SliderFill>("SliderFill");
+    if (registry.has<AssetsLoadingScript>()) return;
+    registry.add<AssetsLoadingScript>();
+    registry.add<SliderFill>();
 }
 
 }  // namespace skyramp

@@ -20,22 +20,22 @@
 namespace skyramp {
 
 void register_level_components(ComponentRegistry& registry) {
-    if (registry.find("GameManager")) return;
-    registry.add<GameManager>("GameManager");
-    registry.add<Speedometer>("Speedometer");
-    registry.add<CarEffects>("CarEffects");
-    registry.add<UIController>("UIController");
-    registry.add<countDownTimer>("countDownTimer");
-    registry.add<StarsCalculate>("StarsCalculate");
-    registry.add<Starting_Anim>("Starting_Anim");
-    registry.add<_321>("_321");
-    registry.add<PlayerCarSpawner>("PlayerCarSpawner");
-    registry.add<CarControlInput>("CarControlInput");
-    registry.add<SteeringWheel>("SteeringWheel");
-    registry.add<Car_Position>("Car_Position");
-    registry.add<CarRecovery>("CarRecovery");
-    registry.add<RespawnTrigger>("RespawnTrigger");
-    registry.add<TriggerSystem>("TriggerSystem");
+    if (registry.has<GameManager>()) return;
+    registry.add<GameManager>();
+    registry.add<Speedometer>();
+    registry.add<CarEffects>();
+    registry.add<UIController>();
+    registry.add<countDownTimer>();
+    registry.add<StarsCalculate>();
+    registry.add<Starting_Anim>();
+    registry.add<_321>();
+    registry.add<PlayerCarSpawner>();
+    registry.add<CarControlInput>();
+    registry.add<SteeringWheel>();
+    registry.add<Car_Position>();
+    registry.add<CarRecovery>();
+    registry.add<RespawnTrigger>();
+    registry.add<TriggerSystem>();
 }
 
 }  // namespace skyramp

@@ -4,6 +4,8 @@
 // in every scene. The game stands still while it is open (time scale 0); closing restores the time scale
 // the panel found, so it neither ends a pause nor the consent wait.
 
+#include <string_view>
+
 #include "platform/component.h"
 #include "platform/reflection.h"
 
@@ -11,6 +13,8 @@ namespace skyramp {
 
 class ExitPanel : public Component {
 public:
+    /// The scenes' name; the class cannot take it, as it would hide the standard library's exit().
+    static constexpr std::string_view scene_name = "exit";
     static constexpr const char* back_key = "Escape";
 
     // Scene data.

@@ -17,19 +17,19 @@
 namespace skyramp {
 
 void register_menu_components(ComponentRegistry& registry) {
-    if (registry.find("MenuControllers")) return;
-    registry.add<MenuControllers>("MenuControllers");
-    registry.add<Select_Difficulty>("Select_Difficulty");
-    registry.add<ActivateOnShow>("ActivateOnShow");
-    registry.add<LevelChecker>("LevelChecker");
-    registry.add<carSelection>("carSelection");
-    registry.add<FirstOpenCheck>("FirstOpenCheck");
-    registry.add<DailyRewared>("DailyRewared");
-    registry.add<Loading>("Loading");
-    registry.add<ExitPanel>("exit");
-    registry.add<SC_Manager>("SC_Manager");
-    registry.add<ConsentScript>("ConsentScript");
-    registry.add<AnalyticsCustomCallings>("AnalyticsCustomCallings");
+    if (registry.has<MenuControllers>()) return;
+    registry.add<MenuControllers>();
+    registry.add<Select_Difficulty>();
+    registry.add<ActivateOnShow>();
+    registry.add<LevelChecker>();
+    registry.add<carSelection>();
+    registry.add<FirstOpenCheck>();
+    registry.add<DailyRewared>();
+    registry.add<Loading>();
+    registry.add<ExitPanel>();
+    registry.add<SC_Manager>();
+    registry.add<ConsentScript>();
+    registry.add<AnalyticsCustomCallings>();
 }
 
 }  // namespace skyramp

@@ -5,26 +5,26 @@
 #include "platform/canvas.h"
 #include "platform/rect_transform.h"
 #include "platform/touch_button.h"
-#include "platform/waypoint_driver.h"
 #include "platform/ui_elements.h"
 #include "platform/ui_open_close.h"
+#include "platform/waypoint_driver.h"
 
 namespace skyramp {
 
 void register_platform_components(ComponentRegistry& registry) {
-    if (registry.find("Canvas")) return;
-    registry.add<Canvas>("Canvas");
-    registry.add<RectTransform>("RectTransform");
-    registry.add<Image>("Image");
-    registry.add<Text>("Text");
-    registry.add<Button>("Button");
-    registry.add<Slider>("Slider");
-    registry.add<UiOpenClose>("UiOpenClose");
-    registry.add<Animator>("Animator");
-    registry.add<AudioSource>("AudioSource");
-    registry.add<EngineSound>("EngineSound");
-    registry.add<TouchButton>("TouchButton");
-    registry.add<WaypointDriver>("WaypointDriver");
+    if (registry.has<Canvas>()) return;
+    registry.add<Canvas>();
+    registry.add<RectTransform>();
+    registry.add<Image>();
+    registry.add<Text>();
+    registry.add<Button>();
+    registry.add<Slider>();
+    registry.add<UiOpenClose>();
+    registry.add<Animator>();
+    registry.add<AudioSource>();
+    registry.add<EngineSound>();
+    registry.add<TouchButton>();
+    registry.add<WaypointDriver>();
 }
 
 }  // namespace skyramp

@@ -8,7 +8,8 @@
 //        .static_field("paused", &Countdown::paused);
 //   }
 //
-// Scene loading, event binding, dumps and copies of templates use only this description.
+// Scene loading, event binding, dumps and copies of templates use only this description. A type is made
+// known with `registry.add<Countdown>()`, under the name platform/scene_name.h gives it.
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "platform/bindable_event.h"
 #include "platform/component.h"
 #include "platform/field_codec.h"
+#include "platform/scene_name.h"
 
 namespace skyramp {
 
@@ -177,12 +179,14 @@ public:
     static ComponentRegistry& global();
     ComponentRegistry();
 
-    /// Registers C under `name`; registering a name again keeps the first (live components point at it).
+    /// Registers C under its scene name; registering a name again keeps the first (live components point
+    /// at it).
     template <class C>
-    void add(std::string name) {
+    void add() {
+        constexpr std::string_view name = scene_name_of<C>();
         if (find(name)) return;
         auto info = std::make_unique<TypeInfo>();
-        info->name = std::move(name);
+        info->name = name;
         info->create = [] {
             auto c = std::make_unique<C>();
             c->phases_ = Component::phases_of<C>();
@@ -200,6 +204,11 @@ public:
         by_name_[info->name] = std::move(info);
     }
 
+    /// Whether C's scene name is taken, by C or by a stand-in under that name.
+    template <class C>
+    [[nodiscard]] bool has() const {
+        return find(scene_name_of<C>()) != nullptr;
+    }
     [[nodiscard]] const TypeInfo* find(std::string_view name) const;
     [[nodiscard]] const TypeInfo* find(const std::type_info& type) const;
     /// Creates a component of a registered type, with its description attached; null when unknown.

@@ -21,23 +21,23 @@
 namespace skyramp {
 
 void register_story_components(ComponentRegistry& registry) {
-    if (registry.find("TweenGeneric")) return;
-    registry.add<TweenGeneric>("TweenGeneric");
-    registry.add<BackGroundChange>("BackGroundChange");
-    registry.add<AutoType>("AutoType");
-    registry.add<CutSceneStory>("CutSceneStory");
-    registry.add<Instructions>("Instructions");
-    registry.add<In_Game_Instructions>("In_Game_Instructions");
-    registry.add<Start_Screen>("Start_Screen");
-    registry.add<Dialogues_Panel>("Dialogues_Panel");
-    registry.add<CutSceneFade>("CutSceneFade");
-    registry.add<Fade_Call>("Fade_Call");
-    registry.add<CutScene_Skip>("CutScene_Skip");
-    registry.add<CutSceneAnim>("CutSceneAnim");
-    registry.add<CutSceneAnimator>("CutSceneAnimator");
-    registry.add<CutSceneAnimEvent>("CutSceneAnimEvent");
-    registry.add<CutSceneStopAnim>("CutSceneStopAnim");
-    registry.add<CutSceneRandomAnimation>("CutSceneRandomAnimation");
+    if (registry.has<TweenGeneric>()) return;
+    registry.add<TweenGeneric>();
+    registry.add<BackGroundChange>();
+    registry.add<AutoType>();
+    registry.add<CutSceneStory>();
+    registry.add<Instructions>();
+    registry.add<In_Game_Instructions>();
+    registry.add<Start_Screen>();
+    registry.add<Dialogues_Panel>();
+    registry.add<CutSceneFade>();
+    registry.add<Fade_Call>();
+    registry.add<CutScene_Skip>();
+    registry.add<CutSceneAnim>();
+    registry.add<CutSceneAnimator>();
+    registry.add<CutSceneAnimEvent>();
+    registry.add<CutSceneStopAnim>();
+    registry.add<CutSceneRandomAnimation>();
 }
 
 }  // namespace skyramp

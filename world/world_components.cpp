@@ -36,39 +36,39 @@
 namespace skyramp {
 
 void register_world_components(ComponentRegistry& registry) {
-    if (registry.find("CarTrigger")) return;
-    registry.add<CarTrigger>("CarTrigger");
-    registry.add<MenuTrigger>("MenuTrigger");
-    registry.add<CollisionPrompt>("CollisionPrompt");
-    registry.add<PoliceTrigger>("PoliceTrigger");
-    registry.add<TimedEvent>("TimedEvent");
-    registry.add<AutoObject>("AutoObject");
-    registry.add<WaitToWin>("WaitToWin");
-    registry.add<CarSpawner>("CarSpawner");
-    registry.add<FireWorks>("FireWorks");
-    registry.add<EndingShashka>("EndingShashka");
+    if (registry.has<CarTrigger>()) return;
+    registry.add<CarTrigger>();
+    registry.add<MenuTrigger>();
+    registry.add<CollisionPrompt>();
+    registry.add<PoliceTrigger>();
+    registry.add<TimedEvent>();
+    registry.add<AutoObject>();
+    registry.add<WaitToWin>();
+    registry.add<CarSpawner>();
+    registry.add<FireWorks>();
+    registry.add<EndingShashka>();
     // Hazards, destructibles and small animators.
-    registry.add<TruckExplode>("TruckExplode");
-    registry.add<Lasers>("Lasers");
-    registry.add<bladeCutter>("bladeCutter");
-    registry.add<FireCollision>("FireCollision");
-    registry.add<WaterCollision>("WaterCollision");
-    registry.add<ItemOnDead>("ItemOnDead");
-    registry.add<Rotate_Obj>("Rotate_Obj");
-    registry.add<tazo_rotate>("tazo_rotate");
-    registry.add<ParticlesControllers>("ParticlesControllers");
-    registry.add<PlayAnimation>("PlayAnimation");
-    registry.add<Player>("Player");
-    registry.add<playSound>("playSound");
-    registry.add<AnimDelay>("AnimDelay");
-    registry.add<Shoot_>("Shoot_");
-    registry.add<Radar>("Radar");
-    registry.add<miniCameraScript>("miniCameraScript");
-    registry.add<GUIManager>("GUIManager");
-    registry.add<CameraShaker>("CameraShaker");
-    registry.add<ShakeCamera>("ShakeCamera");
-    registry.add<BillBoard>("BillBoard");
-    registry.add<LookAtCamera>("LookAtCamera");
+    registry.add<TruckExplode>();
+    registry.add<Lasers>();
+    registry.add<bladeCutter>();
+    registry.add<FireCollision>();
+    registry.add<WaterCollision>();
+    registry.add<ItemOnDead>();
+    registry.add<Rotate_Obj>();
+    registry.add<tazo_rotate>();
+    registry.add<ParticlesControllers>();
+    registry.add<PlayAnimation>();
+    registry.add<Player>();
+    registry.add<playSound>();
+    registry.add<AnimDelay>();
+    registry.add<Shoot_>();
+    registry.add<Radar>();
+    registry.add<miniCameraScript>();
+    registry.add<GUIManager>();
+    registry.add<CameraShaker>();
+    registry.add<ShakeCamera>();
+    registry.add<BillBoard>();
+    registry.add<LookAtCamera>();
 }
 
 }  // namespace skyramp

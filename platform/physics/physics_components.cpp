@@ -9,15 +9,15 @@
 namespace skyramp {
 
 void register_physics_components(ComponentRegistry& registry) {
-    if (registry.find("Rigidbody")) return;
-    registry.add<Rigidbody>("Rigidbody");
-    registry.add<BoxCollider>("BoxCollider");
-    registry.add<SphereCollider>("SphereCollider");
-    registry.add<CapsuleCollider>("CapsuleCollider");
-    registry.add<MeshCollider>("MeshCollider");
-    registry.add<CarController>("CarController");
-    registry.add<CarCamera>("CarCamera");
-    registry.add<KinematicMover>("KinematicMover");
+    if (registry.has<Rigidbody>()) return;
+    registry.add<Rigidbody>();
+    registry.add<BoxCollider>();
+    registry.add<SphereCollider>();
+    registry.add<CapsuleCollider>();
+    registry.add<MeshCollider>();
+    registry.add<CarController>();
+    registry.add<CarCamera>();
+    registry.add<KinematicMover>();
 }
 
 }  // namespace skyramp

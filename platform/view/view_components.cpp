@@ -10,13 +10,13 @@
 namespace skyramp {
 
 void register_view_components(ComponentRegistry& registry) {
-    if (registry.find("MeshRenderer")) return;
-    registry.add<MeshRenderer>("MeshRenderer");
-    registry.add<Camera>("Camera");
-    registry.add<Light>("Light");
-    registry.add<Atmosphere>("Atmosphere");
-    registry.add<ParticleSystem>("ParticleSystem");
-    registry.add<ScreenMaterial>("ScreenMaterial");
+    if (registry.has<MeshRenderer>()) return;
+    registry.add<MeshRenderer>();
+    registry.add<Camera>();
+    registry.add<Light>();
+    registry.add<Atmosphere>();
+    registry.add<ParticleSystem>();
+    registry.add<ScreenMaterial>();
 }
 
 }  // namespace skyramp

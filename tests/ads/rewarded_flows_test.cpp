@@ -16,6 +16,7 @@ namespace {
 /// The level screens as the claim flow sees them: the fields it reads by name.
 class ScreensStandIn : public Component {
 public:
+    static constexpr std::string_view scene_name = "UIController";
     Ref<GameObject> claimUI, collectUI;
     Ref<Text> rewardAmount, levelCompleteCoins, levelCompleteCoinsClaim5x;
     static void describe(Describer<ScreensStandIn>& d) {
@@ -30,6 +31,7 @@ public:
 /// The menu as the plus button sees it.
 class MenuStandIn : public Component {
 public:
+    static constexpr std::string_view scene_name = "MenuControllers";
     std::vector<Ref<Text>> CoinsText;
     static void describe(Describer<MenuStandIn>& d) { d.field("CoinsText", &MenuStandIn::CoinsText); }
 };
@@ -55,8 +57,8 @@ class RewardedFlowsTest : public AdsTest {
 protected:
     RewardedFlowsTest() {
         auto& registry = ComponentRegistry::global();
-        if (!registry.find("UIController")) registry.add<ScreensStandIn>("UIController");
-        if (!registry.find("MenuControllers")) registry.add<MenuStandIn>("MenuControllers");
+        registry.add<ScreensStandIn>();
+        registry.add<MenuStandIn>();
     }
     /// Loads a scene over the kept ad objects.
     void open(const char* name, const char* json) {

@@ -130,7 +130,7 @@ Ref<KeptManager> KeptManager::instance;
 
 TEST_F(LifecycleTest, KeptObjectSurvivesLoadsAndALaterDuplicateRemovesItself) {
     auto& registry = ComponentRegistry::global();
-    if (!registry.find("KeptManager")) registry.add<KeptManager>("KeptManager");
+    registry.add<KeptManager>();
     const std::string scene = R"({"objects": [{"name": "Ads", "components": [{"type": "KeptManager"}]},
                                               {"name": "Local"}]})";
     ASSERT_TRUE(h.load_json("A", scene));

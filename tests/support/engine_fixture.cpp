@@ -40,7 +40,7 @@ void Probe::note(const char* hook) {
 namespace {
 ComponentRegistry& with_probe() {
     auto& r = ComponentRegistry::global();
-    if (!r.find("Probe")) r.add<Probe>("Probe");
+    r.add<Probe>();
     return r;
 }
 }  // namespace

@@ -87,9 +87,8 @@ bool matches(const json& actual, const json& expected) {
 class ScenarioTest : public EngineTest {
 protected:
     ScenarioTest() {
-        if (!ComponentRegistry::global().find("AdProbe")) ComponentRegistry::global().add<AdProbe>("AdProbe");
-        if (!ComponentRegistry::global().find("ScenarioTool"))
-            ComponentRegistry::global().add<ScenarioTool>("ScenarioTool");
+        ComponentRegistry::global().add<AdProbe>();
+        ComponentRegistry::global().add<ScenarioTool>();
         options.scenes_dir = std::string(SKYRAMP_SOURCE_DIR) + "/tests/data/scenes";
         const char* tmp = std::getenv("SKYRAMP_TEST_TMP");
         data_dir =

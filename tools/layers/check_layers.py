@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""Fails when an #include crosses a layer the wrong way: the engine (platform/ outside its backends) never
+includes the game, the app or the tools, and the game folders never include a backend.
+
+    check_layers.py [ROOT]   # checks the source tree (default: the one this file is in)
+    check_layers.py --self-test
+"""
+
+import pathlib
+import re
+import sys
+import tempfile
+
+GAME = ("level", "content", "menu", "ads", "world", "story")
+ABOVE_ENGINE = GAME + ("app", "tools")
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+# (folder whose files are checked, folders under it left out, include prefixes they must not use, why)
+RULES = [
+    ("platform", ("platform/backends",), tuple(f"{f}/" for f in ABOVE_ENGINE), "the engine includes the game"),
+    *((game, (), ("platform/backends/",), "a game folder includes a backend") for game in GAME),
+]
+
+
+def sources(root: pathlib.Path, folder: str, left_out: tuple):
+    for path in sorted((root / folder).rglob("*")):
+        relative = path.relative_to(root).as_posix()
+        if path.suffix in (".h", ".cpp") and not relative.startswith(left_out):
+            yield path, relative
+
+
+def violations(root: pathlib.Path) -> list[str]:
+    found = []
+    for folder, left_out, forbidden, why in RULES:
+        for path, relative in sources(root, folder, left_out):
+            for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+                match = INCLUDE.match(line)
+                if match and match.group(1).startswith(forbidden):
+                    found.append(f"{relative}:{number}: {why}: {match.group(1)}")
+    return found
+
+
+def self_test() -> int:
+    """The check must see each kind of crossing and pass a clean tree."""
+    with tempfile.TemporaryDirectory() as folder:
+        root = pathlib.Path(folder)
+        files = {
+            "platform/engine.cpp": '#include "platform/engine.h"\n',
+            "platform/view/camera.cpp": '#include "level/game_manager.h"\n',
+            "platform/backends/sdl_gl/window.cpp": '#include "app/launch_options.h"\n',
+            "menu/fade.cpp": '  #  include "platform/backends/sdl_gl/gl_api.h"\n',
+            "world/radar.h": '#include "platform/view/camera.h"\n',
+        }
+        for name, text in files.items():
+            (root / name).parent.mkdir(parents=True, exist_ok=True)
+            (root / name).write_text(text)
+        found = violations(root)
+        expected = ["platform/view/camera.cpp:1: the engine includes the game: level/game_manager.h",
+                    "menu/fade.cpp:1: a game folder includes a backend: platform/backends/sdl_gl/gl_api.h"]
+        if sorted(found) != sorted(expected):
+            print("self-test failed:", *found, sep="\n  ")
+            return 1
+    print("self-test passed")
+    return 0
+
+
+def main(argv: list[str]) -> int:
+    if argv[1:] == ["--self-test"]:
+        return self_test()
+    root = pathlib.Path(argv[1]) if len(argv) > 1 else pathlib.Path(__file__).resolve().parents[2]
+    found = violations(root)
+    for line in found:
+        print(line)
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
