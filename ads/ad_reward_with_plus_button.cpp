@@ -4,11 +4,11 @@
 #include <string>
 
 #include "ads/ads_wrapper.h"
-#include "ads/scene_fields.h"
-#include "level/player_progress.h"
+#include "ads/reward_screens.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/ui_elements.h"
+#include "progress/player_progress.h"
 
 namespace skyramp {
 
@@ -17,10 +17,9 @@ namespace {
 void pay_cash_reward(Engine& engine) {
     const std::int32_t balance =
         progress::add_coins(engine.store(), AdRewardWithPlusButton::rewardCashAmmount);
-    Component* menu = find_component_named(engine, "MenuControllers");
+    auto* menu = engine.find_component<CoinBalanceLabels>();
     if (!menu) return;
-    for (GameObject* label : referenced_objects(*menu, "CoinsText"))
-        if (Text* text = label->get_component<Text>()) text->text = std::to_string(balance);
+    for (Text* label : menu->coin_labels()) label->text = std::to_string(balance);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "ads/cp_ad_manager.h"
 #include "ads/kordo_ads_manager.h"
 #include "ads/rewarded_interstital_manager.h"
-#include "level/player_progress.h"
+#include "progress/player_progress.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 

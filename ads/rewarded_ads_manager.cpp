@@ -1,7 +1,7 @@
 #include "ads/rewarded_ads_manager.h"
 
 #include "ads/ads_wrapper.h"
-#include "ads/scene_fields.h"
+#include "ads/reward_screens.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/ui_elements.h"
@@ -74,10 +74,10 @@ void RewardedAdsManager::WatchRewardedAd() {
 }
 
 void RewardedAdsManager::OnRewardVideoComplete() {
-    Component* screens = find_component_named(engine(), "UIController");
-    uiController = screens;
-    claim = screens ? referenced_object(*screens, "claimUI") : nullptr;
-    collect = screens ? referenced_object(*screens, "collectUI") : nullptr;
+    LevelRewardScreens* screens = engine().find_component<LevelRewardScreens>();
+    uiController = dynamic_cast<Component*>(screens);
+    claim = screens ? screens->claim_panel() : nullptr;
+    collect = screens ? screens->collect_panel() : nullptr;
     adWatching = false;
     if (rewardName != claim_reward) return;
     if (!screens) {
@@ -86,10 +86,10 @@ void RewardedAdsManager::OnRewardVideoComplete() {
     }
     set_shown(claim.get(), false);
     set_shown(collect.get(), true);
-    const Text* reward = referenced_text(*screens, "rewardAmount");
-    copy_text(reward, referenced_text(*screens, "levelCompleteCoinsClaim5x"));
+    const Text* reward = screens->reward_amount();
+    copy_text(reward, screens->claimed_coins_5x());
     log::info("setting claimed coins");
-    copy_text(reward, referenced_text(*screens, "levelCompleteCoins"));
+    copy_text(reward, screens->claimed_coins());
 }
 
 void RewardedAdsManager::ClosePopup() {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "level/game_manager.h"
-#include "level/player_progress.h"
+#include "progress/player_progress.h"
 #include "platform/engine.h"
 
 namespace skyramp {

@@ -7,7 +7,7 @@
 #include "level/level_ads.h"
 #include "level/level_scene.h"
 #include "level/player_car_spawner.h"
-#include "level/player_progress.h"
+#include "progress/player_progress.h"
 #include "level/ui_controller.h"
 #include "platform/analytics.h"
 #include "platform/audio.h"

@@ -10,7 +10,7 @@
 #include "level/game_manager.h"
 #include "level/level_ads.h"
 #include "level/level_scene.h"
-#include "level/player_progress.h"
+#include "progress/player_progress.h"
 #include "platform/analytics.h"
 #include "platform/animator.h"
 #include "platform/engine.h"

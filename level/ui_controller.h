@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "ads/reward_screens.h"
 #include "platform/audio.h"
 #include "platform/component.h"
 #include "platform/reflection.h"
@@ -19,7 +20,7 @@ class GameManager;
 class RewardedAdsManager;
 class countDownTimer;
 
-class UIController : public Component {
+class UIController : public Component, public LevelRewardScreens {
 public:
     static constexpr int level_reward = 400;
     static constexpr int video_reward = 2000;
@@ -46,6 +47,14 @@ public:
     Ref<GameObject> ExpertPrompt, CompletePrompt;
     Ref<Text> levelCompleteCoins, levelCompleteCoinsClaim5x, rewardAmount;
     Ref<GameObject> claimUI, collectUI, revivePanel, FadeScreen;
+
+    // The end screens as a rewarded video changes them.
+    GameObject* claim_panel() const override { return claimUI.get(); }
+    GameObject* collect_panel() const override { return collectUI.get(); }
+    Text* reward_amount() const override { return rewardAmount.get(); }
+    Text* claimed_coins() const override { return levelCompleteCoins.get(); }
+    Text* claimed_coins_5x() const override { return levelCompleteCoinsClaim5x.get(); }
+
     Ref<countDownTimer> countTimer;
     Ref<RewardedAdsManager> rewardedAdsManager;  ///< looked up when created
     Ref<Text> coinsText;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ads/ads_wrapper.h"
-#include "level/player_progress.h"
+#include "progress/player_progress.h"
 #include "menu/device_quality.h"
 #include "menu/menu_controllers.h"
 #include "menu/scene_refs.h"

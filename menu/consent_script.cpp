@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "level/player_progress.h"
+#include "progress/player_progress.h"
 #include "menu/links.h"
 #include "menu/scene_refs.h"
 #include "platform/engine.h"

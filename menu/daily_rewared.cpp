@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "level/player_progress.h"
+#include "progress/player_progress.h"
 #include "menu/menu_controllers.h"
 #include "menu/scene_refs.h"
 #include "menu/stored_values.h"

@@ -1,6 +1,6 @@
 #include "menu/first_open_check.h"
 
-#include "level/player_progress.h"
+#include "progress/player_progress.h"
 #include "platform/engine.h"
 
 namespace skyramp {

@@ -1,6 +1,6 @@
 #include "menu/loading.h"
 
-#include "level/player_progress.h"
+#include "progress/player_progress.h"
 #include "menu/daily_rewared.h"
 #include "menu/fade.h"
 #include "menu/menu_controllers.h"

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "level/game_manager.h"
-#include "level/player_progress.h"
 #include "menu/car_selection.h"
 #include "menu/device_quality.h"
 #include "menu/exit_panel.h"
@@ -16,6 +15,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/view/light.h"
+#include "progress/player_progress.h"
 
 namespace skyramp {
 
@@ -26,6 +26,13 @@ constexpr double fade_hold_seconds = 2.0;
 }  // namespace
 
 bool MenuControllers::onceOpened = false;
+
+std::vector<Text*> MenuControllers::coin_labels() const {
+    std::vector<Text*> labels;
+    for (const Ref<Text>& label : CoinsText)
+        if (Text* text = label.get()) labels.push_back(text);
+    return labels;
+}
 
 void MenuControllers::describe(Describer<MenuControllers>& d) {
     d.field("CoinsText", &MenuControllers::CoinsText)

@@ -6,16 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "ads/reward_screens.h"
 #include "platform/component.h"
 #include "platform/reflection.h"
 #include "platform/ui_elements.h"
 
 namespace skyramp {
 
-class MenuControllers : public Component {
+class MenuControllers : public Component, public CoinBalanceLabels {
 public:
     // Scene data.
     std::vector<Ref<Text>> CoinsText;  ///< every coin-balance label of the menu scene
+
+    std::vector<Text*> coin_labels() const override;
     Ref<GameObject> MainMenuPanel;
     Ref<GameObject> LevelSelectPanel;  ///< holds ModePanel and LevelsPanel
     Ref<GameObject> LevelsPanel;

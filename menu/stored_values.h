@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "level/player_progress.h"
+#include "progress/player_progress.h"
 
 namespace skyramp {
 

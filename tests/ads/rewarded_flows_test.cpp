@@ -6,6 +6,7 @@
 #include "ads/ad_reward_with_plus_button.h"
 #include "ads/kordo_ads_manager.h"
 #include "ads/pop_ad_fail_text.h"
+#include "ads/reward_screens.h"
 #include "ads/rewarded_ad_test.h"
 #include "ads/rewarded_ads_manager.h"
 #include "tests/ads/ads_fixture.h"
@@ -13,12 +14,17 @@
 namespace skyramp::testing {
 namespace {
 
-/// The level screens as the claim flow sees them: the fields it reads by name.
-class ScreensStandIn : public Component {
+/// The level screens as the claim flow sees them.
+class ScreensStandIn : public Component, public LevelRewardScreens {
 public:
     static constexpr std::string_view scene_name = "UIController";
     Ref<GameObject> claimUI, collectUI;
     Ref<Text> rewardAmount, levelCompleteCoins, levelCompleteCoinsClaim5x;
+    GameObject* claim_panel() const override { return claimUI.get(); }
+    GameObject* collect_panel() const override { return collectUI.get(); }
+    Text* reward_amount() const override { return rewardAmount.get(); }
+    Text* claimed_coins() const override { return levelCompleteCoins.get(); }
+    Text* claimed_coins_5x() const override { return levelCompleteCoinsClaim5x.get(); }
     static void describe(Describer<ScreensStandIn>& d) {
         d.field("claimUI", &ScreensStandIn::claimUI)
             .field("collectUI", &ScreensStandIn::collectUI)
@@ -29,10 +35,15 @@ public:
 };
 
 /// The menu as the plus button sees it.
-class MenuStandIn : public Component {
+class MenuStandIn : public Component, public CoinBalanceLabels {
 public:
     static constexpr std::string_view scene_name = "MenuControllers";
     std::vector<Ref<Text>> CoinsText;
+    std::vector<Text*> coin_labels() const override {
+        std::vector<Text*> labels;
+        for (const Ref<Text>& label : CoinsText) labels.push_back(label.get());
+        return labels;
+    }
     static void describe(Describer<MenuStandIn>& d) { d.field("CoinsText", &MenuStandIn::CoinsText); }
 };
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "level/player_progress.h"
+#include "progress/player_progress.h"
 #include "menu/car_selection.h"
 #include "menu/menu_controllers.h"
 #include "platform/ui_elements.h"

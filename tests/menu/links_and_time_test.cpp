@@ -1,7 +1,7 @@
 // Web addresses the menus hand to the platform, and local date-time texts.
 #include <gtest/gtest.h>
 
-#include "level/player_progress.h"
+#include "progress/player_progress.h"
 #include "menu/links.h"
 #include "tests/menu/menu_fixture.h"
 

@@ -6,7 +6,7 @@
 
 #include "ads/ads_components.h"
 #include "level/level_components.h"
-#include "level/player_progress.h"
+#include "progress/player_progress.h"
 #include "menu/menu_components.h"
 #include "menu/menu_controllers.h"
 #include "story/story_components.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "level/game_manager.h"
-#include "level/player_progress.h"
+#include "progress/player_progress.h"
 #include "level/ui_controller.h"
 #include "menu/exit_panel.h"
 #include "menu/menu_controllers.h"

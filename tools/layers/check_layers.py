@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Fails when an #include crosses a layer the wrong way: the engine (platform/ outside its backends) never
-includes the game, the app or the tools, and the game folders never include a backend.
+includes the game, the app or the tools; the game folders never include a backend; the stored progress
+includes no game folder; and the ad flows reach neither the level nor the menu.
 
     check_layers.py [ROOT]   # checks the source tree (default: the one this file is in)
     check_layers.py --self-test
@@ -11,7 +12,7 @@ import re
 import sys
 import tempfile
 
-GAME = ("level", "content", "menu", "ads", "world", "story")
+GAME = ("progress", "level", "content", "menu", "ads", "world", "story")
 ABOVE_ENGINE = GAME + ("app", "tools")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
@@ -19,6 +20,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 RULES = [
     ("platform", ("platform/backends",), tuple(f"{f}/" for f in ABOVE_ENGINE), "the engine includes the game"),
     *((game, (), ("platform/backends/",), "a game folder includes a backend") for game in GAME),
+    ("progress", (), tuple(f"{f}/" for f in GAME if f != "progress"), "the stored progress includes the game"),
+    ("ads", (), ("level/", "menu/"), "the ad flows include a level or menu header"),
 ]
 
 
@@ -50,13 +53,15 @@ def self_test() -> int:
             "platform/backends/sdl_gl/window.cpp": '#include "app/launch_options.h"\n',
             "menu/fade.cpp": '  #  include "platform/backends/sdl_gl/gl_api.h"\n',
             "world/radar.h": '#include "platform/view/camera.h"\n',
+            "ads/ads_wrapper.cpp": '#include "progress/player_progress.h"\n#include "level/game_manager.h"\n',
         }
         for name, text in files.items():
             (root / name).parent.mkdir(parents=True, exist_ok=True)
             (root / name).write_text(text)
         found = violations(root)
         expected = ["platform/view/camera.cpp:1: the engine includes the game: level/game_manager.h",
-                    "menu/fade.cpp:1: a game folder includes a backend: platform/backends/sdl_gl/gl_api.h"]
+                    "menu/fade.cpp:1: a game folder includes a backend: platform/backends/sdl_gl/gl_api.h",
+                    "ads/ads_wrapper.cpp:2: the ad flows include a level or menu header: level/game_manager.h"]
         if sorted(found) != sorted(expected):
             print("self-test failed:", *found, sep="\n  ")
             return 1

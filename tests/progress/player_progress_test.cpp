@@ -1,4 +1,4 @@
-#include "level/player_progress.h"
+#include "progress/player_progress.h"
 
 #include <gtest/gtest.h>
 
