@@ -52,6 +52,16 @@ TransferRequest ContentService::request_for(const std::string& url, size_t max_b
     return request;
 }
 
+TransferRequest ContentService::request_into(const std::string& url, size_t max_bytes,
+                                             std::shared_ptr<std::string> body) const {
+    TransferRequest request = request_for(url, max_bytes);
+    request.on_data = [body = std::move(body)](const char* data, size_t size) {
+        body->append(data, size);
+        return true;
+    };
+    return request;
+}
+
 void ContentService::publish(const std::shared_ptr<PackageFetch>& fetch,
                              std::shared_ptr<ContentPackage> package, std::string error,
                              std::vector<LogLine> lines) {
@@ -130,11 +140,7 @@ std::shared_ptr<PackageFetch> ContentService::finished_fetch(std::shared_ptr<Con
 std::shared_ptr<PackageFetch> ContentService::fetch(const std::string& url, size_t max_bytes) {
     auto fetch = std::make_shared<PackageFetch>();
     auto body = std::make_shared<std::string>();
-    TransferRequest request = request_for(url, max_bytes);
-    request.on_data = [body](const char* data, size_t size) {
-        body->append(data, size);
-        return true;
-    };
+    TransferRequest request = request_into(url, max_bytes, body);
     request.on_progress = [raw = fetch.get()](double p) { raw->progress_ = p; };
     request.on_done = [this, fetch, body, url](const std::string& error) {
         content_log::Deferral deferral;
@@ -206,11 +212,7 @@ std::shared_ptr<ContentPackage> ContentService::finish_download(PackageCacheWrit
 std::shared_ptr<WebRequest> ContentService::get(const std::string& url, size_t max_bytes) {
     auto web = std::make_shared<WebRequest>();
     auto body = std::make_shared<std::string>();
-    TransferRequest request = request_for(url, max_bytes);
-    request.on_data = [body](const char* data, size_t size) {
-        body->append(data, size);
-        return true;
-    };
+    TransferRequest request = request_into(url, max_bytes, body);
     request.on_done = [this, web, body](const std::string& error) {
         finish([web, body, error] {
             web->text_ = error.empty() ? std::move(*body) : "";

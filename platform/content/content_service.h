@@ -89,6 +89,9 @@ public:
 private:
     void finish(std::function<void()> publish);
     [[nodiscard]] TransferRequest request_for(const std::string& url, size_t max_bytes) const;
+    /// A request whose body is kept in memory, in `body`.
+    [[nodiscard]] TransferRequest request_into(const std::string& url, size_t max_bytes,
+                                               std::shared_ptr<std::string> body) const;
     /// Queues the result and the log lines its worker wrote, for the next frame start.
     void publish(const std::shared_ptr<PackageFetch>& fetch, std::shared_ptr<ContentPackage> package,
                  std::string error, std::vector<LogLine> lines = {});
