@@ -583,6 +583,7 @@ void Animator::describe(Describer<Animator>& d) {
     d.field("controller", &Animator::controller)
         .field("speed", &Animator::speed)
         .field("realTime", &Animator::realTime)
+        .field("physics", &Animator::physics)
         .operation("SetTrigger", &Animator::set_trigger)
         .operation("ResetTrigger", &Animator::reset_trigger)
         .operation("SetSpeed", &Animator::set_speed)
@@ -612,9 +613,18 @@ bool Animator::has_controller() {
 }
 
 void Animator::update() {
-    if (!has_controller()) return;
+    if (physics) return;
     const Time& time = engine().time();
-    const double seconds = (realTime ? time.real_delta() : time.delta()) * std::max(0.0f, speed);
+    step_layers(realTime ? time.real_delta() : time.delta());
+}
+
+void Animator::fixed_update() {
+    if (physics) step_layers(engine().time().delta());
+}
+
+void Animator::step_layers(double seconds) {
+    if (!has_controller()) return;
+    seconds *= std::max(0.0f, speed);
     for (size_t i = 0; i < layers_.size() && active_and_enabled(); ++i) step_layer(i, seconds);
 }
 

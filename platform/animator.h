@@ -30,7 +30,8 @@
 // {"id": 0, "path": child path}. Each event fires once per pass over its time.
 //
 // Layers apply in order, so a later layer wins on a property two layers key. The animator advances in its
-// update by the frame step (game or real time) times `speed` times the state's speed, and keeps where it
+// update by the frame step (game or real time; with `physics`, in each physics step by the fixed step)
+// times `speed` times the state's speed, and keeps where it
 // stands while disabled or hidden. A controller that cannot be read leaves the animator idle after one
 // error line naming the file and the JSON path.
 
@@ -57,6 +58,9 @@ public:
     std::string controller;  ///< name of the controller, scenes/animations/<controller>.json
     float speed = 1;         ///< playback multiplier; 0 freezes the animation where it stands
     bool realTime = false;   ///< follow real time instead of game time
+    /// Advance in the physics step instead of the frame: a kinematic body it moves then travels the same
+    /// distance every step, and what stands on it or is pushed by it sees a steady speed.
+    bool physics = false;
 
     Animator();
     ~Animator() override;
@@ -91,8 +95,10 @@ public:
 
     void awake() override { (void)has_controller(); }
     void update() override;
+    void fixed_update() override;
 
 private:
+    void step_layers(double seconds);
     animation::Parameter* parameter(const std::string& name, animation::ParameterKind kind);
     void step_layer(size_t layer, double seconds);
     void sample(size_t layer);

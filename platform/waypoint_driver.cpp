@@ -147,6 +147,18 @@ Vec3 WaypointDriver::aim_point(Vec3 position, float lookahead) const {
     return waypoints.back();
 }
 
+void WaypointDriver::rejoin(Vec3 position) {
+    const auto distance_to = [&](const Vec3& w) { return glm::length(flat(w - position)); };
+    next_ = static_cast<size_t>(
+        std::min_element(waypoints.begin(), waypoints.end(),
+                         [&](const Vec3& a, const Vec3& b) { return distance_to(a) < distance_to(b); }) -
+        waypoints.begin());
+    have_last_ = have_heading_ = false;
+    hold_ = static_cast<size_t>(-1);
+    hold_seen_ = false;
+    dark_for_ = stuck_for_ = reverse_for_ = 0;
+}
+
 void WaypointDriver::fixed_update() {
     GameObject* car = engine().find_with_tag(carTag);
     if (!car || waypoints.empty() || next_ >= waypoints.size()) {
@@ -155,6 +167,8 @@ void WaypointDriver::fixed_update() {
     }
     const Transform& t = car->transform();
     const float dt = static_cast<float>(engine().time().delta());
+    // Put back on the track (a respawn, a revive): pick the route up where the car now stands.
+    if (have_last_ && glm::length(t.position() - last_position_) > put_back_distance) rejoin(t.position());
     const float speed = have_last_ && dt > 0 ? glm::length(t.position() - last_position_) / dt : 0;
     last_position_ = t.position();
     have_last_ = true;
@@ -204,6 +218,8 @@ void WaypointDriver::fixed_update() {
     const float wanted =
         std::min(hold_speed, std::abs(turn) > 0.6f ? std::min(cornerSpeed, wanted_speed(t.position()))
                                                    : wanted_speed(t.position()));
-    press(speed > wanted + 1 ? -0.4f : 1.0f, steer);
+    // Too fast for a stop ahead (landing from a jump just before one): the full brake, not a touch of it.
+    const float brake = speed > hold_speed + hold_overspeed ? -1.0f : -0.4f;
+    press(speed > wanted + 1 ? brake : 1.0f, steer);
 }
 }  // namespace skyramp

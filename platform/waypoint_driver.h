@@ -50,10 +50,14 @@ private:
     static constexpr float hold_margin = 1.0f;  ///< metres short of a hold waypoint the car stops
     static constexpr float hold_braking =
         3.0f;  ///< m/s^2 the plan for a stop expects, well within the brakes
+    static constexpr float hold_overspeed = 3.0f;  ///< m/s over the stop's plan at which the car brakes hard
     [[nodiscard]] float wanted_speed(Vec3 position) const;
     [[nodiscard]] float planned_speed(Vec3 position) const;
     static constexpr float planning_distance = 80;  ///< metres of route ahead the speed plan looks at
     static constexpr float planning_braking = 5;    ///< m/s^2 the plan expects of the brakes
+    /// Drives on from the waypoint nearest to `position`, as after the car was put back on the track.
+    void rejoin(Vec3 position);
+    static constexpr float put_back_distance = 15;  ///< metres in one step that no car drives
     /// Moves past the waypoints the car has reached or drawn level with; false once a route is done.
     bool take_passed_waypoints(Vec3 position, Vec3 heading, size_t barrier);
     /// The point on the route `lookahead` metres ahead of the car's place on it, the one it steers for.

@@ -101,6 +101,7 @@ public:
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
         const CastFilter filter{world_.filter.masks[chassis_->getUserIndex2()], chassis_, false};
         const std::optional<CastHit> hit = world_.cast(from, to, filter);
+        last_hit_ = hit ? btRigidBody::upcast(hit->object) : nullptr;
         if (!hit) return nullptr;
         result.m_hitPointInWorld = hit->point;
         result.m_hitNormalInWorld = hit->normal;
@@ -108,16 +109,20 @@ public:
         return const_cast<btCollisionObject*>(hit->object);
     }
 
+    /// The body the last ray hit, if it is one.
+    [[nodiscard]] const btRigidBody* last_hit() const { return last_hit_; }
+
 private:
     const PhysicsWorld::Impl& world_;
     const btRigidBody* chassis_;
+    const btRigidBody* last_hit_ = nullptr;
 };
 
 // Bullet's raycast vehicle with the car's own steps woven into its update.
 class CarAction final : public btRaycastVehicle {
 public:
-    CarAction(btRigidBody* chassis, btVehicleRaycaster* raycaster, Vehicle::Impl& car)
-        : btRaycastVehicle(btVehicleTuning(), chassis, raycaster), car_(car) {}
+    CarAction(btRigidBody* chassis, WheelRaycaster* raycaster, Vehicle::Impl& car)
+        : btRaycastVehicle(btVehicleTuning(), chassis, raycaster), raycaster_(*raycaster), car_(car) {}
     void updateAction(btCollisionWorld* world, btScalar step) override;
     void updateVehicle(btScalar step) override;
     void updateFriction(btScalar step) override;
@@ -129,7 +134,12 @@ private:
     };
     void push_suspension(btScalar step);
     void spin_wheels(btScalar step);
+    /// Velocity of the ground under wheel `i` at its contact: a moving platform's, so the tyres grip it
+    /// and carry the car along instead of holding it still against the world.
+    [[nodiscard]] btVector3 ground_velocity(int i) const;
+    WheelRaycaster& raycaster_;
     Vehicle::Impl& car_;
+    std::vector<const btRigidBody*> ground_;  // what each wheel stands on, from its last ray
     std::vector<btScalar> reach_;  // metres from each hard point to the ground, negative when out of reach
     std::vector<Push> pushes_;     // all wheels see the chassis as it was before any of them pushed
 };
@@ -214,14 +224,25 @@ void CarAction::updateAction(btCollisionWorld*, btScalar step) {
 // Bullet's own order (wheel rays, suspension, friction, wheel spin) with softer dampers and bump stops.
 void CarAction::updateVehicle(btScalar step) {
     reach_.resize(m_wheelInfo.size());
+    ground_.resize(m_wheelInfo.size());
     for (int i = 0; i < getNumWheels(); ++i) updateWheelTransform(i, false);
-    for (int i = 0; i < getNumWheels(); ++i) reach_[i] = rayCast(m_wheelInfo[i]);
+    for (int i = 0; i < getNumWheels(); ++i) {
+        reach_[i] = rayCast(m_wheelInfo[i]);
+        ground_[i] = raycaster_.last_hit();
+    }
     car_.soften_dampers();
     updateSuspension(step);
     push_suspension(step);
     car_.bump_stops(reach_, step);
     updateFriction(step);
     spin_wheels(step);
+}
+
+btVector3 CarAction::ground_velocity(int i) const {
+    const btRigidBody* ground = ground_[i];
+    if (!ground || !ground->isKinematicObject()) return {0, 0, 0};
+    return ground->getVelocityInLocalPoint(m_wheelInfo[i].m_raycastInfo.m_contactPointWS -
+                                           ground->getCenterOfMassPosition());
 }
 
 // Per touching wheel: grip across the wheel first, so the car does not slide away under power, then drive
@@ -245,7 +266,7 @@ void CarAction::updateFriction(btScalar step) {
         const btVector3 side = (steered - normal * steered.dot(normal)).normalized();
         const btVector3 along = side.cross(normal);
         const btVector3 at = ray.m_contactPointWS - chassis.getCenterOfMassPosition();
-        const btVector3 velocity = chassis.getVelocityInLocalPoint(at);
+        const btVector3 velocity = chassis.getVelocityInLocalPoint(at) - ground_velocity(i);
         const btScalar grip =
             std::min(wheel.m_wheelsSuspensionForce, wheel.m_maxSuspensionForce) * wheel.m_frictionSlip * step;
         const btScalar sideways =

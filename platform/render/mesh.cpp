@@ -238,10 +238,31 @@ Mesh make_sphere(float radius, int rings, int segments) {
     return mesh;
 }
 
-Mesh make_straight_track(float length, const TrackProfile& profile) {
+// Lifts each frame by an eased share of `rise` over the path's `length` and pitches it to the slope there,
+// so a climb leaves and meets level deck without a kink.
+void climb(std::vector<PathFrame>& path, float rise, float length) {
+    if (rise == 0 || !(length > 0)) return;
+    for (PathFrame& f : path) {
+        const float t = std::clamp(f.distance / length, 0.0f, 1.0f);
+        const float pitch = std::atan(rise * 6 * t * (1 - t) / length);
+        const glm::vec3 forward = f.forward * std::cos(pitch) + f.up * std::sin(pitch);
+        f.up = f.up * std::cos(pitch) - f.forward * std::sin(pitch);
+        f.forward = forward;
+        f.origin.y += rise * t * t * (3 - 2 * t);
+    }
+}
+
+Mesh make_straight_track(float length, const TrackProfile& profile, float rise) {
     const glm::vec3 right(1, 0, 0), up(0, 1, 0), forward(0, 0, 1);
-    return sweep_track(
-        {{glm::vec3(0), right, up, forward, 0}, {forward * length, right, up, forward, length}}, profile);
+    constexpr float climb_step = 2.5f;  // metres between the sections of a climbing straight
+    const int steps = rise == 0 ? 1 : std::max(2, static_cast<int>(std::ceil(length / climb_step)));
+    std::vector<PathFrame> path;
+    for (int k = 0; k <= steps; ++k) {
+        const float d = length * static_cast<float>(k) / static_cast<float>(steps);
+        path.push_back({forward * d, right, up, forward, d});
+    }
+    climb(path, rise, length);
+    return sweep_track(path, profile);
 }
 
 Mesh make_curved_track(const CurveShape& curve, const TrackProfile& profile) {
@@ -263,6 +284,7 @@ Mesh make_curved_track(const CurveShape& curve, const TrackProfile& profile) {
         const glm::vec3 banked_right = right * std::cos(b) - up * (side * std::sin(b));
         path.push_back({origin, banked_right, banked_up, forward, curve.radius * a});
     }
+    climb(path, curve.rise, curve.radius * glm::radians(sweep));
     return sweep_track(path, profile);
 }
 

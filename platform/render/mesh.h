@@ -53,14 +53,15 @@ struct TrackProfile {
 };
 
 /// Straight piece: the driving surface's centre line runs from the origin to (0, 0, length),
-/// top of the surface at y = 0.
-[[nodiscard]] Mesh make_straight_track(float length, const TrackProfile& profile);
+/// top of the surface at y = 0, climbing `rise` metres (negative drops) on an eased S so both ends are level.
+[[nodiscard]] Mesh make_straight_track(float length, const TrackProfile& profile, float rise = 0);
 
 struct CurveShape {
     float radius = 20;        ///< of the centre line
     float angle = 90;         ///< positive turns right (toward +X), negative left
     float bank = 0;           ///< tilt across the surface; positive raises the outer edge
     float bank_ease = 0;      ///< 0..0.5: share of the arc at each end over which the bank eases in from flat
+    float rise = 0;           ///< metres climbed over the arc on an eased S (a spiral); negative drops
     float segment_angle = 5;  ///< the arc is cut into steps of at most this many degrees
 };
 

@@ -10,18 +10,32 @@
 namespace skyramp {
 
 void MeshRenderer::describe(Describer<MeshRenderer>& d) {
+    // Shapes are built from these at load: the bounds keep every mesh small (a curve of 1e6 degrees would
+    // be millions of sections) and every size finite.
     d.field("shape", &MeshRenderer::shape)
         .field("size", &MeshRenderer::size)
+        .within(0, 10000)
         .field("radius", &MeshRenderer::radius)
+        .within(0, 5000)
         .field("height", &MeshRenderer::height)
+        .within(0, 10000)
         .field("length", &MeshRenderer::length)
+        .within(0, 10000)
         .field("width", &MeshRenderer::width)
+        .within(0, 1000)
         .field("thickness", &MeshRenderer::thickness)
+        .within(0, 100)
         .field("rails", &MeshRenderer::rails)
         .field("curveRadius", &MeshRenderer::curveRadius)
+        .within(0, 5000)
         .field("angle", &MeshRenderer::angle)
+        .within(-720, 720)
         .field("bank", &MeshRenderer::bank)
+        .within(-90, 90)
         .field("bankEase", &MeshRenderer::bankEase)
+        .within(0, 1)
+        .field("rise", &MeshRenderer::rise)
+        .within(-5000, 5000)
         .field("color", &MeshRenderer::color)
         .field("railColor", &MeshRenderer::railColor)
         .field("pattern", &MeshRenderer::pattern)
@@ -40,9 +54,9 @@ render::Pattern pattern_named(const std::string& name) {
 
 std::string MeshRenderer::key(const char* part) const {
     char text[256];
-    std::snprintf(text, sizeof text, "%s/%s:%g,%g,%g|%g,%g|%g,%g,%g,%d|%g,%g,%g,%g", shape.c_str(), part,
+    std::snprintf(text, sizeof text, "%s/%s:%g,%g,%g|%g,%g|%g,%g,%g,%d|%g,%g,%g,%g|%g", shape.c_str(), part,
                   size.x, size.y, size.z, radius, height, length, width, thickness, rails ? 1 : 0,
-                  curveRadius, angle, bank, bankEase);
+                  curveRadius, angle, bank, bankEase, rise);
     return text;
 }
 
@@ -59,13 +73,14 @@ render::Mesh build(const MeshRenderer& r, const char* part) {
     if (r.shape == "cylinder") return render::make_cylinder(r.radius, r.height);
     if (r.shape == "plane") return render::make_plane(r.size.x, r.size.z);
     if (r.shape == "sphere") return render::make_sphere(r.radius);
-    if (r.shape == "track") return render::make_straight_track(r.length, profile);
+    if (r.shape == "track") return render::make_straight_track(r.length, profile, r.rise);
     if (r.shape == "curve") {
         render::CurveShape curve;
         curve.radius = r.curveRadius;
         curve.angle = r.angle;
         curve.bank = r.bank;
         curve.bank_ease = r.bankEase;
+        curve.rise = r.rise;
         return render::make_curved_track(curve, profile);
     }
     log::error(r.game_object().path() + ": MeshRenderer: unknown shape \"" + r.shape + "\", drawn as a box");

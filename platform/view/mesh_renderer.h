@@ -26,6 +26,7 @@ public:
     float angle = 90;           ///< curve: degrees, positive turns right
     float bank = 0;             ///< curve: degrees, positive raises the outer edge
     float bankEase = 0.2f;      ///< curve: share of each end over which the bank eases in
+    float rise = 0;             ///< track and curve: metres climbed end to end (negative drops), eased
     Color color{0.8f, 0.8f, 0.8f, 1};
     Color railColor{0.95f, 0.3f, 0.2f, 1};
     std::string pattern = "none";  ///< none, checker, stripes, grid

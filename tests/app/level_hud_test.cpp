@@ -18,6 +18,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/rect_transform.h"
 #include "tests/app/shipped_level.h"
+#include "world/fire_collision.h"
 
 namespace skyramp::testing {
 namespace {
@@ -199,9 +200,10 @@ TEST_F(LevelHudTest, TargetCounterShowsOnlyInShippedLevelsWithTargets) {
         open(level);
         start_driving();
         EXPECT_TRUE(h.shown(hud("InGame")));
-        // Levels 1 and 2 have fires to put out; the others nothing to destroy, so no TARGETS 0/0.
+        // The targets are the fires to put out; a level without any shows no TARGETS 0/0.
         const int targets = GameManager::GM->levelEnemies;
-        EXPECT_EQ(targets, level == 1 ? 1 : level == 2 ? 3 : 0);
+        const auto fires = h.find("EasyMode")->get_components_in_children<FireCollision>().size();
+        EXPECT_EQ(targets, static_cast<int>(fires));
         EXPECT_EQ(h.shown(hud("InGame/KillCounter")), targets > 0);
         if (targets > 0) {
             EXPECT_EQ(h.text(hud("InGame/KillCounter/Txt_Score")), "0 / " + std::to_string(targets));

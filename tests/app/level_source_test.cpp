@@ -1,5 +1,7 @@
 // The level sources drive the scenes: lengthening one piece of level 1 and regenerating moves every object
-// after that piece by the added length, and the scripted driver still finishes the changed level.
+// after that piece by the added length, and the scripted driver still finishes the changed level. Pieces
+// put in after the first one (a climb; a run of jumps, a spiral, wall rides and moving obstacles) carry
+// everything after them to where they end, and the driver gets through them without a respawn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,21 +55,38 @@ struct Layout {
 
 class LevelSourceTest : public ShippedLevelTest {
 protected:
-    /// Copies the sources, lengthens the piece and generates the scenes into a folder of the test's own.
-    fs::path generate_changed_sources() {
-        const char* tmp = std::getenv("SKYRAMP_TEST_TMP");
-        const fs::path root = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / "level_source_test";
-        fs::remove_all(root);
-        fs::create_directories(root / "scenes");
-        fs::copy(fs::path(SKYRAMP_SOURCE_DIR) / "levels", root / "levels", fs::copy_options::recursive);
-        const std::string changed = lengthen_first_easy_straight(read_file(root / "levels" / "level01.toml"));
-        EXPECT_FALSE(changed.empty()) << "level01.toml has no straight in [easy]";
-        std::ofstream(root / "levels" / "level01.toml") << changed;
-        const std::string command = "python3 " + std::string(SKYRAMP_SOURCE_DIR) +
-                                    "/tools/levelgen/generate.py" + " --levels " +
-                                    (root / "levels").string() + " --out " + (root / "scenes").string();
+    /// Copies the sources, changes level 1 with `change` and generates the scenes into a folder of the
+    /// test's own, named `name`.
+    fs::path generate_changed_sources(
+        std::string (*change)(const std::string&) = lengthen_first_easy_straight,
+        const std::string& name = "level_source_test") {
+        const fs::path root = copy_sources(change, name);
+        const std::string command = generate_command(root);
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return root / "scenes";
+    }
+
+    static std::string generate_command(const fs::path& root) {
+        return "python3 " + std::string(SKYRAMP_SOURCE_DIR) + "/tools/levelgen/generate.py --levels " +
+               (root / "levels").string() + " --out " + (root / "scenes").string();
+    }
+
+    /// A folder `name` with level 1 changed by `change`, the cars and the menu, and an empty scenes folder.
+    static fs::path copy_sources(std::string (*change)(const std::string&), const std::string& name) {
+        const char* tmp = std::getenv("SKYRAMP_TEST_TMP");
+        const fs::path root = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / name;
+        fs::remove_all(root);
+        fs::create_directories(root / "scenes");
+        fs::create_directories(root / "levels");
+        // Level 1 and what every run makes besides the levels; the scenes of the other levels stay shipped.
+        const fs::path levels = fs::path(SKYRAMP_SOURCE_DIR) / "levels";
+        for (const char* part : {"cars", "menu"})
+            fs::copy(levels / part, root / "levels" / part, fs::copy_options::recursive);
+        fs::copy_file(levels / "level01.toml", root / "levels" / "level01.toml");
+        const std::string changed = change(read_file(root / "levels" / "level01.toml"));
+        EXPECT_FALSE(changed.empty()) << "level01.toml has no piece to change in [easy]";
+        std::ofstream(root / "levels" / "level01.toml") << changed;
+        return root;
     }
 
     Layout layout_of_easy_level_one() {
@@ -91,6 +110,25 @@ protected:
 
     void use_scenes_from(const fs::path& folder) {
         h.engine().scenes().add_source(std::make_shared<FolderSceneSource>(folder.string()));
+    }
+
+    /// Starts the loaded Easy level 1 and lets its driver run it to the end; the car's highest point on
+    /// the way.
+    float drive_to_the_end(WaypointDriver*& driver) {
+        h.engine().store().set_int("LevelsUnlockedEasy", 1);
+        h.advance_game(1);
+        EXPECT_TRUE(press_start());
+        h.advance_game(1.5);
+        driver = h.find("EasyMode/Test Driver")->get_component<WaypointDriver>();
+        if (!driver) return 0;
+        driver->set_enabled(true);
+        float highest = 0;
+        for (int i = 0; i < 240 * 10 && !GameManager::levelFinished && !GameManager::Level_Failed; ++i) {
+            h.advance_game(0.1);
+            if (GameObject* car = GameManager::GM ? GameManager::GM->PlayerCar.get() : nullptr)
+                highest = std::max(highest, car->transform().position().y);
+        }
+        return highest;
     }
 };
 
@@ -142,6 +180,141 @@ TEST_F(LevelSourceTest, LengtheningAPieceMovesEverythingAfterItAndTheDriverStill
     EXPECT_TRUE(GameManager::levelFinished)
         << "stopped at waypoint " << driver->next() << " of " << driver->waypoints.size();
     EXPECT_FALSE(GameManager::Level_Failed) << GameManager::LevelFailed_Cause.value_or("");
+}
+
+/// `pieces` (TOML) put in after the first piece of [easy].
+std::string with_pieces_after_the_first(const std::string& source, const std::string& pieces) {
+    const auto easy = source.find("[[easy.piece]]");
+    const auto second = easy == std::string::npos ? easy : source.find("[[easy.piece]]", easy + 1);
+    if (second == std::string::npos) return {};
+    return source.substr(0, second) + pieces + "\n" + source.substr(second);
+}
+
+constexpr float climb_length = 60, climb_rise = 6;
+
+std::string with_a_climb(const std::string& source) {
+    return with_pieces_after_the_first(source, "[[easy.piece]]\nstraight = 60\nrise = 6\n");
+}
+
+/// Every stunt piece and moving obstacle the format has, in one run.
+std::string with_a_stunt_run(const std::string& source) {
+    return with_pieces_after_the_first(source, R"(
+[[easy.piece]]
+straight = 60
+rise = 6
+kicker = { length = 14, height = 2.5 }
+
+[[easy.piece]]
+straight = 70
+gap = 12
+drop = 2
+landing = { length = 12, height = 1.2 }
+moving = [{ kind = "slider", at = 50 }]
+
+[[easy.piece]]
+curve = 180
+radius = 30
+bank = 12
+rise = 8
+
+[[easy.piece]]
+straight = 60
+wall = [{ side = 1, at = 10, length = 40, height = 2.5 }, { side = -1, at = 10, length = 40, height = 2.5 }]
+moving = [{ kind = "ball", at = 50 }]
+
+[[easy.piece]]
+straight = 50
+gap = 12
+moving = [{ kind = "platform" }, { kind = "pendulum", at = 35 }]
+police = [{ at = 42, side = 3.4, patrol = 6 }]
+)");
+}
+
+TEST_F(LevelSourceTest, AClimbLiftsEverythingAfterItAndTheDriverStillFinishes) {
+    const Layout shipped = layout_of_easy_level_one();
+    ASSERT_GE(shipped.pieces.size(), 3u);
+    use_scenes_from(generate_changed_sources(with_a_climb, "level_source_climb"));
+    const Layout changed = layout_of_easy_level_one();
+    const Vec3 shift = shipped.first_forward * climb_length + Vec3(0, climb_rise, 0);
+
+    ASSERT_EQ(changed.pieces.size(), shipped.pieces.size() + 1);
+    for (size_t i = 1; i < shipped.pieces.size(); ++i)
+        EXPECT_LT(glm::distance(changed.pieces[i + 1], shipped.pieces[i] + shift), 0.01f)
+            << "track piece " << i;
+    for (const Vec3& point : shipped.waypoints) {
+        if (!beyond(shipped, point)) continue;
+        const bool found =
+            std::any_of(changed.waypoints.begin(), changed.waypoints.end(),
+                        [&](const Vec3& p) { return glm::distance(p, point + shift) < 0.01f; });
+        EXPECT_TRUE(found) << "waypoint " << point.x << "," << point.z << " did not climb with the deck";
+    }
+    const Vec3 finish = h.find("EasyMode/Finish Zone")->transform().position();
+    EXPECT_NEAR(finish.y, 10 + climb_rise + 1.5f, 0.01f) << "the finish stands on the raised deck";
+
+    WaypointDriver* driver = nullptr;
+    EXPECT_GT(drive_to_the_end(driver), 10 + climb_rise) << "the car drove up the climb";
+    ASSERT_NE(driver, nullptr);
+    EXPECT_TRUE(GameManager::levelFinished)
+        << "stopped at waypoint " << driver->next() << " of " << driver->waypoints.size();
+    EXPECT_FALSE(GameManager::Level_Failed) << GameManager::LevelFailed_Cause.value_or("");
+}
+
+TEST_F(LevelSourceTest, TheDriverGetsThroughJumpsASpiralWallRidesAndMovingObstacles) {
+    use_scenes_from(generate_changed_sources(with_a_stunt_run, "level_source_stunts"));
+    layout_of_easy_level_one();
+    for (const char* moving : {"EasyMode/Sliding Block", "EasyMode/Wrecking Ball", "EasyMode/Moving Platform",
+                               "EasyMode/Pendulum Gate", "EasyMode/Police Patrol"})
+        EXPECT_NE(h.find(moving), nullptr) << moving;
+
+    WaypointDriver* driver = nullptr;
+    const float highest = drive_to_the_end(driver);
+    ASSERT_NE(driver, nullptr);
+    EXPECT_TRUE(GameManager::levelFinished)
+        << "stopped at waypoint " << driver->next() << " of " << driver->waypoints.size();
+    EXPECT_FALSE(GameManager::Level_Failed) << GameManager::LevelFailed_Cause.value_or("");
+    EXPECT_GT(highest, 10 + 6 - 2 + 8) << "the car climbed the spiral";
+}
+
+struct RefusedPiece {
+    const char* name;
+    const char* piece;    ///< TOML of a piece put in after the first one of [easy]
+    const char* message;  ///< what the generator's refusal says
+};
+
+const std::string* refused_piece = nullptr;
+std::string with_the_refused_piece(const std::string& source) {
+    return with_pieces_after_the_first(source, *refused_piece);
+}
+
+TEST_F(LevelSourceTest, PiecesThatCannotBeDrivenAreRefusedNamingThePiece) {
+    const RefusedPiece cases[] = {
+        {"too steep", "[[easy.piece]]\nstraight = 20\nrise = 10\n", "piece 2: a rise of 10 m is too steep"},
+        {"too low", "[[easy.piece]]\nstraight = 60\nrise = -6\n", "piece 2: the deck sinks to 4.0 m"},
+        {"drop without a gap", "[[easy.piece]]\nstraight = 30\ndrop = 2\n", "piece 2: a drop needs a gap"},
+        {"platform without a gap", "[[easy.piece]]\nstraight = 30\nmoving = [{ kind = \"platform\" }]\n",
+         "moving 1: a platform rides in a level gap"},
+        {"slider too quick to pass",
+         "[[easy.piece]]\nstraight = 40\nmoving = [{ kind = \"slider\", at = 20, period = 3 }]\n",
+         "slider at 20: the way is free for"},
+        {"obstacle right after a landing",
+         "[[easy.piece]]\nstraight = 60\ngap = 8\nmoving = [{ kind = \"ball\", at = 20 }]\n",
+         "moving 1: its stop lies 13 m after a landing"},
+        {"unknown wall key",
+         "[[easy.piece]]\nstraight = 40\nwall = [{ side = 1, at = 5, length = 9, height = 2, tilt = 3 }]\n",
+         "wall 1: unknown key(s) tilt"},
+    };
+    for (const RefusedPiece& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string piece = c.piece;
+        refused_piece = &piece;
+        const fs::path root = copy_sources(with_the_refused_piece, "level_source_refused");
+        const std::string command = generate_command(root) + " 2> " + (root / "refusal.txt").string();
+        EXPECT_NE(std::system(command.c_str()), 0) << command;
+        const std::string refusal = read_file(root / "refusal.txt");
+        EXPECT_NE(refusal.find("level01.toml [easy] "), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find(c.message), std::string::npos) << refusal;
+        EXPECT_FALSE(fs::exists(root / "scenes" / "1.json")) << "nothing is written for a refused source";
+    }
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST_P(LevelCheckTest, ShippedLevelHasNoFaultyWorldObject) {
     EXPECT_EQ(radars, 2u) << "one minimap radar in each mode";
 }
 
-INSTANTIATE_TEST_SUITE_P(World, LevelCheckTest, ::testing::Values(1, 2),
+INSTANTIATE_TEST_SUITE_P(World, LevelCheckTest, ::testing::Range(1, 11),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 // The check itself finds each kind of fault, in a scene made to have them.

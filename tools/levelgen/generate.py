@@ -14,6 +14,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
 import cars  # noqa: E402
 import levels  # noqa: E402
+import motion  # noqa: E402
 import menu  # noqa: E402
 from scene_json import dump  # noqa: E402
 
@@ -27,8 +28,11 @@ def outputs(source: pathlib.Path) -> dict[str, str]:
     for index, car in enumerate(car_list):
         made[f"prefabs/car{index}.json"] = dump(cars.car_prefab(car))
     made["Menu.json"] = dump(menu.menu_scene(source / "menu", car_list))
+    motion.CONTROLLERS.clear()
     for level in levels.load_levels(source):
         made[f"{level.number}.json"] = dump(levels.level_scene(level))
+    for name, controller in sorted(motion.CONTROLLERS.items()):
+        made[f"animations/{name}.json"] = dump(controller)
     return made
 
 
@@ -40,7 +44,16 @@ def main() -> int:
     args = parser.parse_args()
 
     stale = []
-    for relative, text in outputs(args.levels).items():
+    made = outputs(args.levels)
+    # Clips of moving obstacles no source uses any more: removed, or named by --check.
+    for path in sorted((args.out / "animations").glob("motion_*.json")):
+        relative = f"animations/{path.name}"
+        if relative not in made:
+            if args.check:
+                stale.append(relative)
+            else:
+                path.unlink()
+    for relative, text in made.items():
         path = args.out / relative
         if args.check:
             if not path.exists() or path.read_text(encoding="utf-8") != text:

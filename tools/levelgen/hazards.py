@@ -8,6 +8,8 @@
                { kind = "spinner", at = 10, side = 1 },          # a spinning prop
                { kind = "flagman", at = 12, side = -1 },         # a flagman waving on six animation layers
                { kind = "vent", at = 25, side = 1 },             # a steam vent that puffs now and then
+               { kind = "flame", at = 30, side = -1 },           # a flame vent at the edge, its jet over the
+                                                                 # outer lane now and then: it fails the level
                { kind = "tip", at = 5, text = "..." }]           # a tip panel opened as the car passes
 
 `at` is metres along the piece; `side` puts a prop left (-1) or right (1) of the deck. The level's kill target
@@ -21,7 +23,7 @@ from track import Piece, Pose
 
 GAME_MANAGER = 10
 DECK = 10.0
-KINDS = {"laser", "blade", "fire", "truck", "gate", "spinner", "flagman", "vent", "tip"}
+KINDS = {"laser", "blade", "fire", "truck", "gate", "spinner", "flagman", "vent", "flame", "tip"}
 ENTRY_KEYS = {"kind", "at", "side", "pad", "wait", "ramp", "text"}
 HAZARD_LAYER = "Hazard"  # cars drive through it, water hits it
 STEEL = [0.32, 0.34, 0.38, 1]
@@ -160,7 +162,7 @@ def fire(piece: Piece, entry: dict, mode, ctx: _Context) -> list[dict]:
                         (call(boom, "Rotate_Obj", "SetEnabled", {"bool": True}), show(timer))]}
     # Pitched up, so the flames rise along its forward axis; the collider is a cube, whatever the turn.
     fire_object = {"id": own, "name": "Fire", "layer": HAZARD_LAYER,
-                   "transform": {"position": [at.x, DECK + 1.0, at.z], "rotation": [-90, 0, 0]},
+                   "transform": {"position": [at.x, DECK + at.lift + 1.0, at.z], "rotation": [-90, 0, 0]},
                    "components": [box([2.2, 2.2, 2.2]), _particles(**flames),
                                   {"type": "FireCollision", "fields": {"health": 100, "waitTime": 2.0}},
                                   {"type": "ItemOnDead", "fields": item}],
@@ -309,6 +311,34 @@ def vent(piece: Piece, entry: dict, mode, ctx: _Context) -> dict:
                  "components": [_particles(**puff)]}]}
 
 
+FLAME_CLEAR = 1.8  # metres each side of the centre line the flame jet never reaches
+
+
+def flame(piece: Piece, entry: dict, mode, ctx: _Context) -> dict:
+    """A burner at the deck's edge; while it fires, its jet over the outer lane burns a car driving into it.
+    The jet is turned to blow towards the centre line, along its own forward axis."""
+    jet, valve = ctx.ids.take(), ctx.ids.take()
+    side = math.copysign(1, entry.get("side", 1))
+    reach = mode.width / 2 - 0.2 - FLAME_CLEAR  # from the nozzle, 0.2 m inside the edge
+    flames = dict(rate=80, lifetime=0.5, speed=reach / 0.5, spread=12, startSize=0.9, endSize=1.8,
+                  startColor=[1, 0.85, 0.3, 1], endColor=[0.95, 0.2, 0.02, 0])
+    burn = {"name": "Jet", "transform": {"position": [0, 0, reach / 2]}, "components": [
+        box([1.6, 1.6, reach], trigger=True),
+        {"type": "CarTrigger", "fields": {"tagsToDetect": ["Player"], "TriggerEnterEvent": [
+            call(GAME_MANAGER, "GameManager", "callLevelFail", {"text": "Scorched by a flame vent!"})]}}]}
+    return {"name": "Flame Vent", "transform": place(_beside(piece, entry, mode.width, 0.4), DECK),
+            "components": [{"type": "ParticlesControllers", "fields": {"obj": jet, "animator": valve}}],
+            "children": [
+                _part("Burner", [0, 0.5, 0], [0.9, 1.0, 1.4], [0.25, 0.25, 0.28, 1]),
+                _part("Nozzle", [-side * 0.5, 0.8, 0], [0.3, 0.4, 0.9], [0.9, 0.45, 0.1, 1]),
+                {"id": valve, "name": "Valve", "transform": {"position": [0, 1.05, 0]},
+                 "components": [{"type": "Animator", "fields": {"controller": "steam_vent", "speed": 0}}],
+                 "children": [_part("Lid", [0, 0, 0], [0.35, 0.08], [0.85, 0.1, 0.1, 1], shape="cylinder")]},
+                {"id": jet, "name": "Flame Jet", "active": False,
+                 "transform": {"position": [-side * 0.6, 0.8, 0], "rotation": [0, -90 * side, 0]},
+                 "components": [_particles(**flames)], "children": [burn]}]}
+
+
 def tip(piece: Piece, entry: dict, mode, ctx: _Context) -> list[dict]:
     """A tip panel on its own canvas, opened by AnimDelay as the car passes and closed at the piece's end."""
     panel = ctx.ids.take()
@@ -332,7 +362,7 @@ def tip(piece: Piece, entry: dict, mode, ctx: _Context) -> list[dict]:
 
 
 BUILDERS = {"laser": laser_gate, "blade": blade, "fire": fire, "truck": truck, "gate": gate, "spinner": spinner,
-            "flagman": flagman, "vent": vent, "tip": tip}
+            "flagman": flagman, "vent": vent, "flame": flame, "tip": tip}
 
 
 # ------------------------------------------------------------------------------------------ generator hooks
@@ -355,7 +385,7 @@ def route_holds(piece: Piece, mode, lane: float) -> list[tuple[float, Pose, floa
     for hold in (ctx.holds if ctx else []):
         if hold["piece"] is piece:
             hold["pose"] = piece.at(hold["along"], lane)
-            points.append((hold["along"], hold["pose"], HOLD_SPEED))
+            points.append((hold["along"], hold["pose"], hold.get("speed", HOLD_SPEED)))
     return points
 
 

@@ -9,8 +9,11 @@ import pathlib
 import tomllib
 from dataclasses import dataclass, field
 
+import events
 import hazards
+import motion
 import radar
+import scenery
 import story
 from objects import box, call, place, renderer, rgba, show  # noqa: F401 (radar and story use them)
 from scene_json import round_floats
@@ -41,9 +44,16 @@ LOOK = {
     "draw_distance": 700,  # metres: the camera draws nothing farther, and the haze is full just before it
 }
 SHADOW_DISTANCE = 60  # metres of shadows in front of the camera: the car's and what it drives past
-LEVEL_KEYS = {"three_stars", "two_stars", "countdown", "hint", "look", "story"} | set(MODES)
-MODE_KEYS = {"width", "color", "countdown", "hint", "piece"} | radar.MODE_KEYS
-PIECE_KEYS = {"straight", "curve", "radius", "bank", "gap", "kicker", "respawn", "police", "traffic", "hazards"}
+LEVEL_KEYS = {"three_stars", "two_stars", "countdown", "hint", "look", "story", "scenery", "fail_text"} | set(MODES)
+MODE_KEYS = {"width", "color", "countdown", "hint", "piece", "event"} | radar.MODE_KEYS
+PIECE_KEYS = {"straight", "curve", "radius", "bank", "gap", "kicker", "respawn", "police", "traffic", "hazards",
+              "rise", "drop", "landing", "wall", "moving"}
+FEATURE_KEYS = ("kicker", "respawn", "police", "traffic", "hazards", "landing", "wall", "moving")
+POLICE_KEYS = {"at", "side", "patrol"}
+RAMP_KEYS = {"length", "height"}
+WALL_KEYS = {"side", "at", "length", "height", "width"}
+LOWEST_DECK = 5.0  # metres above the ground a deck may sink to: a car on it stays clear of the fail zone's band
+MAX_GRADE = 0.3  # steepest slope of a climb or drop (rise over length, the eased S is 1.5 times this mid-way)
 
 KICKER_MARGIN = 0.5  # the kicker's lip stops this far short of its piece's end
 FINISH_BEFORE_END = 12.0  # the finish line, from the end of the last piece
@@ -75,6 +85,7 @@ class Mode:
     hints: list[tuple[float, str]]
     countdown: float | None = None
     radar: dict = field(default_factory=dict)  # minimap, billboards, signs, cutscene camera: read by radar.py
+    events: list = field(default_factory=list)  # set pieces: read by events.py
 
 
 @dataclass
@@ -86,6 +97,8 @@ class Level:
     look: dict
     modes: dict[str, Mode] = field(default_factory=dict)
     story: dict = field(default_factory=dict)  # the [story] table, read by story.py
+    scenery: str | None = None  # the setting, read by scenery.py
+    fail_text: str = "You fell off the track!"
 
 
 # ---------------------------------------------------------------------------------------------- reading
@@ -107,25 +120,57 @@ def _piece(table: dict, where: str) -> Piece:
     _check_keys(table, PIECE_KEYS, where)
     if ("straight" in table) == ("curve" in table):
         raise SourceError(f"{where}: a piece is either straight = LENGTH or curve = ANGLE")
-    features = {k: table[k] for k in ("kicker", "respawn", "police", "traffic", "hazards") if k in table}
+    features = {k: table[k] for k in FEATURE_KEYS if k in table}
+    _check_stunts(table, where)
     if "straight" in table:
         if "radius" in table or "bank" in table:
             raise SourceError(f"{where}: radius and bank belong to curves")
         if table["straight"] <= 0:
             raise SourceError(f"{where}: a straight's length must be positive")
-        piece = Piece("straight", length=table["straight"], gap=table.get("gap", 0.0), features=features)
+        piece = Piece("straight", length=table["straight"], gap=table.get("gap", 0.0), rise=table.get("rise", 0.0),
+                      drop=table.get("drop", 0.0), features=features)
     else:
         if _require(table, "radius", where) <= 0 or table["curve"] == 0:
             raise SourceError(f"{where}: a curve needs a non-zero angle and a positive radius")
         piece = Piece("curve", angle=table["curve"], radius=table["radius"], bank=table.get("bank", 0.0),
-                      gap=table.get("gap", 0.0), features=features)
-        if {"kicker", "police", "traffic"} & set(features):
-            raise SourceError(f"{where}: kickers, police and traffic stand on straights")
+                      gap=table.get("gap", 0.0), rise=table.get("rise", 0.0), drop=table.get("drop", 0.0),
+                      features=features)
+        if {"kicker", "police", "traffic", "landing", "wall"} & set(features):
+            raise SourceError(f"{where}: kickers, landings, walls, police and traffic stand on straights")
+    if abs(piece.rise) > MAX_GRADE * piece.span:
+        raise SourceError(f"{where}: a rise of {piece.rise} m is too steep for {piece.span:.0f} m of deck")
+    if piece.rise and "traffic" in features:
+        raise SourceError(f"{where}: traffic drives on level straights")
+    if piece.drop and not piece.gap:
+        raise SourceError(f"{where}: a drop needs a gap before the piece")
     try:
         hazards.check(piece, where)
-    except hazards.HazardError as error:
+        motion.check(piece, where)
+    except (hazards.HazardError, motion.MotionError) as error:
         raise SourceError(str(error)) from error
+    for index, police in enumerate(features.get("police", [])):
+        _check_keys(police, POLICE_KEYS, f"{where} police {index + 1}")
     return piece
+
+
+def _check_stunts(table: dict, where: str) -> None:
+    for key in ("kicker", "landing"):
+        if key in table:
+            _check_keys(table[key], RAMP_KEYS, f"{where} {key}")
+            if _require(table[key], "length", where) <= 0 or _require(table[key], "height", where) <= 0:
+                raise SourceError(f"{where} {key}: length and height must be positive")
+    for index, wall in enumerate(table.get("wall", [])):
+        _check_keys(wall, WALL_KEYS, f"{where} wall {index + 1}")
+        for key in ("side", "at", "length", "height"):
+            _require(wall, key, f"{where} wall {index + 1}")
+
+
+def _check_heights(pieces: list[Piece], where: str) -> None:
+    for index, piece in enumerate(pieces):
+        low = min(piece.start.lift, piece.end.lift)
+        if DECK + low < LOWEST_DECK:
+            raise SourceError(f"{where} piece {index + 1}: the deck sinks to {DECK + low:.1f} m above the ground,"
+                              f" below {LOWEST_DECK} m")
 
 
 def _hints(table: dict, where: str) -> list[tuple[float, str]]:
@@ -144,9 +189,14 @@ def _mode(name: str, table: dict, level_hints: list, where: str) -> Mode:
     if pieces[-1].kind != "straight":
         raise SourceError(f"{where}: the finish stands on a straight last piece")
     lay_out(pieces, ORIGIN)
+    _check_heights(pieces, where)
     mode = Mode(name, _require(table, "width", where), list(_require(table, "color", where)), pieces,
                 _hints(table, where) or level_hints, table.get("countdown"))
     mode.radar = radar.source(table, where)
+    try:
+        mode.events = events.source(table, pieces, where)
+    except events.EventError as error:
+        raise SourceError(str(error)) from error
     return mode
 
 
@@ -161,6 +211,12 @@ def load_level(path: pathlib.Path) -> Level:
     level = Level(int(path.stem.removeprefix("level")), _require(source, "three_stars", where),
                   _require(source, "two_stars", where), _require(source, "countdown", where), look)
     level.story = story.check(source.get("story", {}), where)
+    level.scenery = source.get("scenery")
+    level.fail_text = source.get("fail_text", level.fail_text)
+    try:
+        scenery.check(level.scenery)
+    except scenery.SceneryError as error:
+        raise SourceError(f"{where}: {error}") from error
     hints = _hints(source, where)
     for name in MODES:
         level.modes[name] = _mode(name, _require(source, name, where), hints, f"{where} [{name}]")
@@ -203,6 +259,10 @@ def deck_piece(piece: Piece, mode: Mode) -> dict:
     else:
         shape = {"shape": "curve", "curveRadius": piece.radius, "angle": piece.angle, "bank": piece.bank,
                  "bankEase": 0.2}
+    if piece.rise:
+        shape["rise"] = piece.rise
+    if "wall" in piece.features:
+        shape["rails"] = False  # the car rides up the walls from the deck's edge
     return {"name": "Straight" if piece.kind == "straight" else "Curve", "layer": "Track",
             "transform": place(piece.start, DECK),
             "components": [renderer(**shape, width=mode.width, color=rgba(mode.color), pattern="lanes",
@@ -223,12 +283,13 @@ def landing_starts(mode: Mode) -> list[Pose]:
 def pillars(mode: Mode, look: dict) -> dict:
     """One pillar under every route point and under the near end of every deck after a jump."""
     points = [p for piece in mode.pieces for p in piece.route_points()] + landing_starts(mode)
-    height = DECK - 0.5
-    return {"name": "Pillars", "children": [
-        {"name": "Pillar", "transform": {"position": [p.x, height / 2, p.z]},
-         "components": [renderer(shape="cylinder", radius=0.7, height=height, color=rgba(look["pillar"])),
-                        {"type": "CapsuleCollider", "fields": {"radius": 0.7, "height": height}}]}
-        for p in points]}
+    return {"name": "Pillars", "children": [pillar(DECK + p.lift - 0.5, p, look) for p in points]}
+
+
+def pillar(height: float, p: Pose, look: dict) -> dict:
+    return {"name": "Pillar", "transform": {"position": [p.x, height / 2, p.z]},
+            "components": [renderer(shape="cylinder", radius=0.7, height=height, color=rgba(look["pillar"])),
+                           {"type": "CapsuleCollider", "fields": {"radius": 0.7, "height": height}}]}
 
 
 def kicker(piece: Piece, ramp: dict, mode: Mode, look: dict) -> dict:
@@ -237,6 +298,26 @@ def kicker(piece: Piece, ramp: dict, mode: Mode, look: dict) -> dict:
     return {"name": "Kicker", "layer": "Track", "transform": place(at, DECK + height / 2),
             "components": [renderer(shape="ramp", size=[mode.width, height, length], color=rgba(look["kicker"]),
                                     pattern="checker", patternSize=2), {"type": "MeshCollider"}]}
+
+
+def landing(piece: Piece, ramp: dict, mode: Mode, look: dict) -> dict:
+    """A wedge at the near end of a deck after a jump, sloping down the way the car flies: it lands going
+    downhill instead of slamming flat."""
+    length, height = ramp["length"], ramp["height"]
+    return {"name": "Landing", "layer": "Track", "transform": place(piece.at(length / 2), DECK + height / 2, 180),
+            "components": [renderer(shape="ramp", size=[mode.width, height, length], color=rgba(look["kicker"]),
+                                    pattern="checker", patternSize=2), {"type": "MeshCollider"}]}
+
+
+def wall(piece: Piece, entry: dict, mode: Mode, look: dict) -> dict:
+    """A wall ride: a slope rising from the deck's edge (the deck has no rail there), `side` 1 right, -1 left."""
+    side = math.copysign(1.0, entry["side"])
+    width = entry.get("width", 4.0)
+    at = piece.at(entry["at"] + entry["length"] / 2, side * (mode.width / 2 + width / 2))
+    return {"name": "Wall Ride", "layer": "Track", "transform": place(at, DECK + entry["height"] / 2, 90 * side),
+            "components": [renderer(shape="ramp", size=[entry["length"], entry["height"], width],
+                                    color=rgba(look["kicker"]), pattern="stripes", patternSize=2),
+                           {"type": "MeshCollider"}]}
 
 
 def respawn_point(piece: Piece, along: float, mode: Mode) -> dict:
@@ -306,15 +387,20 @@ def piece_objects(piece: Piece, mode: Mode, look: dict, ids: Ids) -> list[dict]:
     out = []
     if "kicker" in features:
         out.append(kicker(piece, features["kicker"], mode, look))
+    if "landing" in features:
+        out.append(landing(piece, features["landing"], mode, look))
+    out += [wall(piece, entry, mode, look) for entry in features.get("wall", [])]
     if "respawn" in features:
         out.append(respawn_point(piece, features["respawn"], mode))
     for police in features.get("police", []):
-        out.append(police_car(piece.at(police["at"], police["side"]), ids))
+        car = police_car(piece.at(police["at"], police["side"]), ids)
+        out.append(motion.patrol(car, police["patrol"]) if police.get("patrol") else car)
     if "traffic" in features:
         oncoming = features["traffic"]
         out += traffic(piece.at(oncoming["at"], oncoming["side"]), oncoming["at"],
                        oncoming.get("speed", TRAFFIC_SPEED), ids)
     out += hazards.piece_hazards(piece, mode, ids)
+    out += motion.piece_objects(piece, mode, ids, oncoming_free_lane(piece, mode.width))
     return out
 
 
@@ -347,7 +433,7 @@ def celebration(mode: Mode, own: int, ids: Ids) -> dict:
     podium = [{"id": ids.take(), "prefab": f"car{k}", "name": f"Podium Car {k}", "active": False, "tag": "Untagged",
                "transform": podium_pose, "overrides": [{"path": "", "components": idle}]} for k in range(CAR_COUNT)]
     fireworks = [{"name": f"Firework {k}",
-                  "transform": {"position": [at.moved(0, side).x, height, at.moved(0, side).z]},
+                  "transform": {"position": [at.moved(0, side).x, height + at.lift, at.moved(0, side).z]},
                   "components": [{"type": "FireWorks", "fields": {"objToInstantiate": burst}}]}
                  for k, (side, height) in enumerate(((-9, DECK + 9), (0, DECK + 11), (9, DECK + 9)))]
     particles = {"rate": 140, "lifetime": 1.6, "speed": 11, "spread": 70, "startSize": 0.5, "endSize": 0.15,
@@ -401,13 +487,13 @@ def driver_route(mode: Mode) -> list[tuple[Pose, float]]:
         # A centre-line point inside a swerve would make the driver jink across the deck.
         lane = oncoming_free_lane(piece, mode.width)
         points = [(along, piece.at(along, lane) if lane else p, speed) for along, p in piece_route(piece)
-                  if all(abs(along - police["at"]) > DODGE for police in police_cars)]
+                  if all(abs(along - police["at"]) > DODGE + police.get("patrol", 0) / 2 for police in police_cars)]
         if points and after and points[-1][0] >= piece.span - 1e-6:
             points[-1] = (*points[-1][:2], min(speed, piece_speed(after)))
         for police in police_cars:
             swerve = swerve_past(police["side"], mode.width)
-            points += [(police["at"] + d, piece.at(police["at"] + d, swerve), SWERVE_SPEED)
-                       for d in (-ALONGSIDE, 0, ALONGSIDE)]
+            reach = ALONGSIDE + police.get("patrol", 0) / 2
+            points += [(police["at"] + d, piece.at(police["at"] + d, swerve), SWERVE_SPEED) for d in (-reach, 0, reach)]
         points += hazards.route_holds(piece, mode, lane)
         route += [(p, v) for _, p, v in sorted(points, key=lambda point: point[0])]
     route.append((mode.pieces[-1].end.moved(FINISH_BEFORE_END), DRIVER_TOP_SPEED))
@@ -417,16 +503,19 @@ def driver_route(mode: Mode) -> list[tuple[Pose, float]]:
 def test_driver(mode: Mode) -> dict:
     route = driver_route(mode)
     return {"name": "Test Driver", "components": [{"type": "WaypointDriver", "enabled": False, "fields": {
-        "waypoints": [[p.x, DECK, p.z] for p, _ in route], "speeds": [v for _, v in route], "loop": False,
+        "waypoints": [[p.x, DECK + p.lift, p.z] for p, _ in route], "speeds": [v for _, v in route], "loop": False,
         "reach": 8, "topSpeed": DRIVER_TOP_SPEED, **hazards.driver_holds(mode, route)}}]}
 
 
 def mode_root(level: Level, mode: Mode, ids: Ids) -> dict:
     own, party = MODE_IDS[mode.name]
     track = [deck_piece(piece, mode) for piece in mode.pieces] + [finish_platform(mode)]
-    children = [{"name": "Track", "children": track}, pillars(mode, level.look)]
-    for piece in mode.pieces:
-        children += piece_objects(piece, mode, level.look, ids)
+    children = [{"name": "Track", "children": track}, pillars(mode, level.look)] + scenery.mode_objects(level, mode)
+    for index, piece in enumerate(mode.pieces):
+        try:
+            children += piece_objects(piece, mode, level.look, ids)
+        except motion.MotionError as error:
+            raise SourceError(f"level{level.number:02d}.toml [{mode.name}] piece {index + 1}: {error}") from error
     children += finish_objects(mode, party)
     children += [timed_event("Task Hint", at, call(GAME_MANAGER, "GameManager", "Change_Task", {"text": text}))
                  for at, text in mode.hints]
@@ -435,6 +524,7 @@ def mode_root(level: Level, mode: Mode, ids: Ids) -> dict:
         children.append(timed_event(f"{mode.name.capitalize()} Time Limit", 0,
                                     call(COUNTDOWN, "countDownTimer", "SetTime", {"float": mode.countdown})))
     children += radar.mode_objects(mode, mode.radar, children, ids)
+    children += events.mode_objects(mode, mode.events, children, ids, with_traffic_ends=level.scenery is not None)
     return {"id": own, "name": f"{mode.name.capitalize()}Mode", "children": children}
 
 
@@ -469,7 +559,7 @@ def world_objects(level: Level) -> list[dict]:
                  castShadows=False), box([sx, 2, sz], center=[0, -1, 0])]}
     fail = {"name": "Fail Zone", "transform": {"position": [cx, 1.5, cz], "rotation": [0, 0, 0]}, "components": [
         box([sx, 5, sz], trigger=True),
-        car_trigger([call(GAME_MANAGER, "GameManager", "callLevelFail", {"text": "You fell off the track!"})])]}
+        car_trigger([call(GAME_MANAGER, "GameManager", "callLevelFail", {"text": level.fail_text})])]}
     spawn = ORIGIN.moved(8)
     return [
         {"name": "Directional Light", "transform": {"rotation": list(look["light_rotation"])},
@@ -477,7 +567,7 @@ def world_objects(level: Level) -> list[dict]:
         {"id": CAMERA, "name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 14, -8]},
          "components": [{"type": "Camera", "fields": camera},
                         {"type": "CarCamera", "fields": {"distance": 8, "height": 3.2}}]},
-        ground, fail,
+        ground, fail, *scenery.world_objects(level),
         {"id": SPAWN_POINT, "name": "Spawn Point", "transform": {"position": [spawn.x, DECK + 0.9, spawn.z]}},
         {"id": CAR_TEMPLATES, "name": "Car Templates", "active": False, "children": [
             {"id": CAR_TEMPLATES + 1 + k, "prefab": f"car{k}", "name": f"Car {k}"} for k in range(CAR_COUNT)]},

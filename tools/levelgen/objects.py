@@ -1,5 +1,7 @@
 """The small pieces every generated object is made of: poses, meshes, colliders and bound calls."""
 
+import math
+
 from track import Pose
 
 
@@ -8,7 +10,13 @@ def rgba(color) -> list:
 
 
 def place(pose: Pose, height: float, turn: float = 0.0) -> dict:
-    return {"position": [pose.x, height, pose.z], "rotation": [0, pose.heading + turn, 0]}
+    """A transform `height` above the ground where the deck is level, raised by the pose's lift and tilted
+    to its slope; for things on the ground below a climb, place `pose.grounded()`."""
+    tilt = [0, pose.heading + turn, 0]
+    if pose.pitch:
+        tilt[0] = -pose.pitch * math.cos(math.radians(turn)) + 0.0
+        tilt[2] = -pose.pitch * math.sin(math.radians(turn)) + 0.0
+    return {"position": [pose.x, height + pose.lift, pose.z], "rotation": tilt}
 
 
 def renderer(**fields) -> dict:

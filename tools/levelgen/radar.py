@@ -203,7 +203,7 @@ def tree(pose, variant: int) -> dict:
 
 def person(pose, variant: int) -> dict:
     shirt = SHIRTS[variant % len(SHIRTS)]
-    return {"name": "Billboard Person", "transform": {"position": [pose.x, lv.DECK + 0.9, pose.z]},
+    return {"name": "Billboard Person", "transform": {"position": [pose.x, lv.DECK + pose.lift + 0.9, pose.z]},
             "components": [{"type": "BillBoard"}], "children": [
                 flat("Legs", [0, -0.45, 0], [0.5, 0.9, 0.04], [0.2, 0.22, 0.35, 1]),
                 flat("Shirt", [0, 0.35, 0], [0.62, 0.75, 0.04], shirt),
@@ -212,7 +212,7 @@ def person(pose, variant: int) -> dict:
 
 def sign(mode, table: dict, index: int) -> dict:
     pose = mode.pieces[table["piece"] - 1].at(table["at"], table["side"])
-    top = lv.DECK + 4
+    top = lv.DECK + pose.lift + 4
     return {"name": f"Sign {index + 1}", "transform": {"position": [pose.x, 0, pose.z]}, "children": [
         lv.painted_box("Post", [0, top / 2, 0], [0.4, top, 0.4], [0.55, 0.55, 0.58, 1]),
         {"name": "Board", "transform": {"position": [0, top + 1.2, 0]},

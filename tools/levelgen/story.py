@@ -13,8 +13,8 @@
     pages = ["page", ...]
     objective = "..."             # written into the task line once the pages are read
 
-The instructions' end shows the start panel; the cutscene's last clip (or its skip) hands over to the 3-2-1;
-the ending's closing lines end before the claim panel opens."""
+The instructions' end shows the start panel; the cutscene's last clip (or its skip) hands over to the 3-2-1 (after
+instructions it plays behind the start panel and has no skip: the panel's button ends it); the ending's closing lines end before the claim panel opens."""
 
 from __future__ import annotations
 
@@ -99,18 +99,37 @@ def tip(level: lv.Level, story: dict, objects: list) -> list:
     return [_instance(TIP, "story_tip", "Tip", [_override("Card", "In_Game_Instructions", fields)], active=False)]
 
 
-def cutscene(story: dict, objects: list, hud: dict) -> list:
-    """The opening rig on the car's start with its captions, skip button and skip fade. Its last clip (or
-    the skip's fade) shows the main camera and hides the rig, which calls up the 3-2-1."""
-    _by_id(objects, lv.CAMERA)["active"] = False
-    hud["overrides"].append({"path": "Level_Start", "active": False})
-    leave = {"ObjectToactivate": [lv.CAMERA], "ObjectToDeactivate": [RIG, CAPTIONS, SKIP]}
+def _rig(story: dict, hidden: list, active: bool = True) -> list:
+    """The rig with its captions; its last clip shows the main camera and hides `hidden`."""
+    leave = {"ObjectToactivate": [lv.CAMERA], "ObjectToDeactivate": hidden}
     return [
         _instance(RIG, "cutscene_rig", "CutsceneRig", [
             _override("", "Starting_Anim", {"spawnPoint": lv.SPAWN_POINT}),
-            _override("Shot 3", "CutSceneAnim", leave)]),
+            _override("Shot 3", "CutSceneAnim", leave)], active=active),
         _instance(CAPTIONS, "story_caption", "Captions", [
-            _override("Bar", "CutSceneStory", {"Story": list(story.get("captions", []))})]),
+            _override("Bar", "CutSceneStory", {"Story": list(story.get("captions", []))})], active=active)]
+
+
+def tutorial_cutscene(story: dict, objects: list) -> list:
+    """In a level with instructions the rig plays behind the start panel once they are read, in place of the
+    main camera; the panel's start button ends it, so it needs no skip."""
+    instructions = _by_id(objects, DIALOGUE)["overrides"][0]["components"][0]["fields"]
+    instructions["ObjectToActivate"] += [RIG, CAPTIONS]
+    instructions["ObjectToDeActivate"] += [lv.CAMERA]
+    start = _by_id(objects, START_STORY)["overrides"][1]["components"][0]["fields"]["onClick"]
+    start[:0] = [show(lv.CAMERA), show(RIG, False), show(CAPTIONS, False)]
+    return _rig(story, [RIG, CAPTIONS], active=False)
+
+
+def cutscene(story: dict, objects: list, hud: dict) -> list:
+    """The opening rig on the car's start with its captions, skip button and skip fade. Its last clip (or
+    the skip's fade) shows the main camera and hides the rig, which calls up the 3-2-1."""
+    if "instructions" in story:
+        return tutorial_cutscene(story, objects)
+    _by_id(objects, lv.CAMERA)["active"] = False
+    hud["overrides"].append({"path": "Level_Start", "active": False})
+    leave = {"ObjectToactivate": [lv.CAMERA], "ObjectToDeactivate": [RIG, CAPTIONS, SKIP]}
+    return _rig(story, [RIG, CAPTIONS, SKIP]) + [
         _instance(SKIP, "cutscene_skip", "Skip", [
             _override("Btn_Skip", "CutScene_Skip", {"FadeObj": {"id": FADE, "path": "Fade"}})]),
         _instance(FADE, "cutscene_fade", "CutsceneFade", [_override("Fade", "CutSceneFade", leave)])]
