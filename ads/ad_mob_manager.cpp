@@ -209,11 +209,12 @@ void AdMobManager::on_interstitial_result(std::shared_ptr<ad_sdk::InterstitialAd
     log::info("Interstitial ad loaded with response : " + ad->response_info().to_string());
     interstitial_ = std::move(ad);
     const auto send = reports_.sender();
-    interstitial_->set_reports({
+    interFence_ = {};
+    interstitial_->set_reports(interFence_.guard({
         .opened = on_main_loop(send, *this,
                                [](AdMobManager&) { log("HandleInterstitialAdOpened event received"); }),
         .closed = on_main_loop(send, *this, &AdMobManager::on_interstitial_closed),
-    });
+    }));
     interRetry_.succeeded();
     log("HandleInterstitialAdLoaded event received");
 }
@@ -265,7 +266,8 @@ void AdMobManager::on_rewarded_result(std::shared_ptr<ad_sdk::RewardedAd> ad,
     log::info("Rewarded ad loaded with response : " + ad->response_info().to_string());
     rewardedAd_ = std::move(ad);
     const auto send = reports_.sender();
-    rewardedAd_->set_reports({
+    rewardedFence_ = {};
+    rewardedAd_->set_reports(rewardedFence_.guard({
         .opened = on_main_loop(send, *this,
                                [](AdMobManager&) {
                                    log("HandleRewardedAdOpening event received");
@@ -273,7 +275,7 @@ void AdMobManager::on_rewarded_result(std::shared_ptr<ad_sdk::RewardedAd> ad,
                                }),
         .failed_to_open = on_main_loop(send, *this, &AdMobManager::on_rewarded_failed_to_show),
         .closed = on_main_loop(send, *this, &AdMobManager::on_rewarded_closed),
-    });
+    }));
     rewardedRetry_.succeeded();
     log("HandleRewardedAdLoaded event received");
     log::info("HandleRewardedAdLoaded");
@@ -303,9 +305,9 @@ void AdMobManager::ShowRewardedAd(std::function<void()> callBack, std::function<
         std::exchange(RewardHandle_, request).fail();
         const std::uint64_t show = ++rewardedShow_;
         rewardEarned_ = false;
-        rewardedAd_->show(on_main_loop(
+        rewardedAd_->show(rewardedFence_.guard_earned(on_main_loop(
             reports_.sender(), *this,
-            [show](AdMobManager& self, const ad_sdk::Reward&) { self.on_rewarded_earned(show); }));
+            [show](AdMobManager& self, const ad_sdk::Reward&) { self.on_rewarded_earned(show); })));
     });
 }
 

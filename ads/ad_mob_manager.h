@@ -16,6 +16,7 @@
 
 #include "ads/load_retry.h"
 #include "ads/main_loop_channel.h"
+#include "ads/report_fence.h"
 #include "ads/rewarded_request.h"
 #include "platform/ad_sdk/ad_sdk.h"
 #include "platform/component.h"
@@ -131,6 +132,8 @@ private:
     MainLoopChannel reports_;
     std::shared_ptr<ad_sdk::InterstitialAd> interstitial_;
     std::shared_ptr<ad_sdk::RewardedAd> rewardedAd_;
+    ReportFence interFence_;     ///< of the held interstitial
+    ReportFence rewardedFence_;  ///< of the held rewarded video
     BannerSlot banner_;
     BannerSlot largeBanner_;
     RewardedRequest RewardHandle_;

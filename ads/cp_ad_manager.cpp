@@ -5,20 +5,13 @@
 #include <string>
 
 #include "ads/ads_wrapper.h"
+#include "ads/web_address.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 
 namespace skyramp {
 
 namespace {
-
-/// Only web addresses may leave the game.
-bool is_web_address(const std::string& address) {
-    std::string scheme = address.substr(0, address.find(':'));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return (scheme == "http" || scheme == "https") && address.find("://") == scheme.size();
-}
 
 /// The sprite, colour and title of `picture` on the picture element `slot`.
 void put_picture(const Image& picture, GameObject& slot) {

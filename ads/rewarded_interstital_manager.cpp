@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "ads/report_fence.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 
@@ -101,15 +102,17 @@ void RewardedInterstitalManager::ShowRewardedInterstitialAd(std::function<void()
     log::info("Functions Registered");
     showingAd_ = std::exchange(_ad, nullptr);
     const auto send = reports_.sender();
-    showingAd_->set_reports({
+    // A late or repeated report of this show must not reopen it after its closed report.
+    const ReportFence fence;
+    showingAd_->set_reports(fence.guard({
         .opened = on_main_loop(send, *this, &RewardedInterstitalManager::on_opened),
         .failed_to_open = on_main_loop(send, *this, &RewardedInterstitalManager::on_failed_to_show),
         .closed = on_main_loop(send, *this, &RewardedInterstitalManager::on_closed),
-    });
+    }));
     log::info("Show Ad Successfully Called");
     isShowingAd_ = true;
-    showingAd_->show(on_main_loop(
-        send, *this, [](RewardedInterstitalManager& self, const ad_sdk::Reward&) { self.on_earned(); }));
+    showingAd_->show(fence.guard_earned(on_main_loop(
+        send, *this, [](RewardedInterstitalManager& self, const ad_sdk::Reward&) { self.on_earned(); })));
     LoadRewardedInterstitial();
     log::info("Showing Rewarded Interstital ad");
 }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/ad_sdk/simulated_ad_network.h"
+
 namespace skyramp {
 
 struct LaunchOptions {
@@ -26,6 +28,7 @@ struct LaunchOptions {
     int car = -1;                       ///< car index for `level`; -1 keeps the stored one
     std::optional<std::uint64_t> seed;  ///< seed of the game's random draws; none: from the device
     std::string quality;                ///< low, medium or high; empty: the stored one, else measured
+    ad_sdk::AdFault ad_fault = ad_sdk::AdFault::none;  ///< how the simulated ad network misbehaves
 };
 
 }  // namespace skyramp

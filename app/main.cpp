@@ -1,13 +1,17 @@
 // The game's entry point: command line, then the windowed game, a headless run or a scenario script.
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
 
 #include "app/build_list.h"
 #include "app/game_components.h"
 #include "app/game_content.h"
 #include "app/launch_options.h"
 #include "app/windowed_game.h"
+#include "platform/log.h"
 #include "platform/reflection.h"
 
 namespace {
@@ -19,6 +23,33 @@ std::string default_data_dir() {
     return ".skyramp";
 }
 
+const CLI::Validator not_empty(
+    [](const std::string& value) { return value.empty() ? std::string("must not be empty") : std::string(); },
+    "NOT EMPTY");
+
+// CLI's own range check lets "nan" and "inf" through.
+const CLI::Validator finite_seconds(
+    [](const std::string& value) {
+        char* end = nullptr;
+        const double seconds = std::strtod(value.c_str(), &end);
+        const bool ok = end != value.c_str() && *end == '\0' && std::isfinite(seconds) && seconds >= 0;
+        return ok ? std::string() : "expected a finite number of seconds, 0 or more: " + value;
+    },
+    "SECONDS");
+
+const CLI::Validator regular_file(
+    [](const std::string& value) {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(value, ec) ? std::string() : "not a readable file: " + value;
+    },
+    "FILE");
+
+/// The build list is read before the game has its log sinks: its error line goes to standard error here.
+std::optional<skyramp::BuildList> build_list(const std::string& scenes_dir) {
+    const auto to_stderr = skyramp::log::attach(std::make_shared<skyramp::StderrSink>());
+    return skyramp::read_build_list(scenes_dir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -26,21 +57,26 @@ int main(int argc, char** argv) {
     skyramp::LaunchOptions o;
     o.data_dir = default_data_dir();
     app.add_option("--scene", o.scene, "scene to start in (default: the start scene of scenes/build.json)");
-    app.add_option("--data-dir", o.data_dir, "folder of the save store, the log and the caches");
+    app.add_option("--data-dir", o.data_dir, "folder of the save store, the log and the caches")
+        ->check(not_empty);
     app.add_option("--scenes-dir", o.scenes_dir,
                    "folder of the scene files (default: the game's own, or scenes/ of the source tree for "
                    "--level, --sandbox, --profile, --script and a --scene the game does not ship)");
     app.add_option("--content-url", o.content_url,
                    "base address of the content packages: file, http or https (default: the build's content "
                    "folder)");
-    app.add_flag("--headless", o.headless, "run without a window");
-    app.add_option("--script", o.script, "run a scenario script (JSON) and print JSON lines");
+    auto* headless = app.add_flag("--headless", o.headless, "run without a window");
+    app.add_option("--script", o.script, "run a scenario script (JSON) and print JSON lines")
+        ->check(regular_file);
     app.add_flag("--window", o.window, "run the script in a window (its screenshot steps need one)");
     app.add_flag("--sandbox", o.sandbox, "drive the test track");
-    app.add_option("--screenshot", o.screenshot, "write the picture of the last frame to this PNG and exit");
+    app.add_option("--screenshot", o.screenshot, "write the picture of the last frame to this PNG and exit")
+        ->check(not_empty)
+        ->excludes(headless);
     app.add_option("--frames", o.frames, "frames to run, then exit");
     app.add_option("--profile", o.profile,
-                   "drive the sandbox (or --level N) by script for this many game seconds; print timings");
+                   "drive the sandbox (or --level N) by script for this many game seconds; print timings")
+        ->check(finite_seconds);
     app.add_flag("--offline", o.offline, "act as if the network were unreachable");
     app.add_option("--width", o.width, "window width in pixels")->check(CLI::Range(320, 7680));
     app.add_option("--height", o.height, "window height in pixels")->check(CLI::Range(240, 4320));
@@ -53,13 +89,19 @@ int main(int argc, char** argv) {
                    "picture quality: low, medium or high (default: stored, else measured)")
         ->check(CLI::IsMember({"low", "medium", "high"}));
     app.add_option("--seed", o.seed, "seed the game's random draws, so a run can be repeated");
+    std::string ads = "normal";
+    app.add_option("--ads", ads,
+                   "how the simulated ad network behaves: normal, or failing (every load and show fails), "
+                   "no-init, late, twice, out-of-order")
+        ->check(CLI::IsMember({"normal", "failing", "no-init", "late", "twice", "out-of-order"}));
     CLI11_PARSE(app, argc, argv);
+    o.ad_fault = *skyramp::ad_sdk::parse_ad_fault(ads);
     const auto app_dir = skyramp::executable_dir();
     if (o.scenes_dir.empty()) o.scenes_dir = skyramp::scenes_dir_for(o, app_dir);
     if (o.content_url.empty()) o.content_url = skyramp::default_content_url(app_dir);
 
     skyramp::register_game_components(skyramp::ComponentRegistry::global());
-    auto list = skyramp::read_build_list(o.scenes_dir);
+    auto list = build_list(o.scenes_dir);
     if (!list) return 1;
     if (!o.script.empty()) return skyramp::run_script(o, *list);
     if (o.headless) return skyramp::run_headless(o, *list);

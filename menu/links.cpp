@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "ads/web_address.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 
@@ -12,13 +13,6 @@
 namespace skyramp::links {
 
 namespace {
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
 
 bool is_unreserved(unsigned char c) {
     return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~';
@@ -51,19 +45,7 @@ std::string store_page(std::string_view package_id) {
 }
 
 bool is_web_address(std::string_view url) {
-    std::string_view rest;
-    if (starts_with_ignoring_case(url, "https://"))
-        rest = url.substr(8);
-    else if (starts_with_ignoring_case(url, "http://"))
-        rest = url.substr(7);
-    else
-        return false;
-    if (rest.empty() || rest.front() == '/') return false;
-    for (const char ch : url) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c <= ' ' || c == 0x7F) return false;
-    }
-    return true;
+    return skyramp::is_web_address(url);
 }
 
 bool open_web_address(Engine& engine, std::string_view url, std::string_view what) {

@@ -20,7 +20,7 @@ namespace links {
 /// The store's app-details page of `package_id`: the store address, "?id=" and the encoded id.
 [[nodiscard]] std::string store_page(std::string_view package_id);
 
-/// Whether `url` is an http or https address with a host and no blanks or control characters.
+/// Whether `url` is a web address the game may open (see ads/web_address.h).
 [[nodiscard]] bool is_web_address(std::string_view url);
 
 /// Hands `url` to the platform when it is a web address; otherwise, or when the platform cannot open

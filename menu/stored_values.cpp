@@ -1,21 +1,15 @@
 #include "menu/stored_values.h"
 
 #include <algorithm>
-#include <string>
 
-#include "platform/log.h"
 #include "platform/save_store.h"
 
 namespace skyramp::stored {
 
 int read_clamped(const SaveStore& store, progress::IntEntry entry, int low, int high) {
-    const int value = progress::read(store, entry);
-    const int clamped = std::clamp(value, low, high);
-    if (clamped != value)
-        log::error(std::string(entry.key) + ": stored " + std::to_string(value) + " is outside " +
-                   std::to_string(low) + " to " + std::to_string(high) + "; using " +
-                   std::to_string(clamped));
-    return clamped;
+    entry.low = std::max(entry.low, low);
+    entry.high = std::min(entry.high, high);
+    return progress::read(store, entry);
 }
 
 progress::IntEntry levels_entry(bool expert) {
@@ -23,7 +17,7 @@ progress::IntEntry levels_entry(bool expert) {
 }
 
 int levels_unlocked(const SaveStore& store, bool expert) {
-    return read_clamped(store, levels_entry(expert), 1, level_count);
+    return progress::read(store, levels_entry(expert));
 }
 
 bool expert_open(const SaveStore& store) {

@@ -12,11 +12,12 @@ class SaveStore;
 
 namespace stored {
 
-inline constexpr int level_count = 10;
+inline constexpr int level_count = progress::level_count;
 /// Easy levels open at which Expert opens.
 inline constexpr int expert_opens_at = 5;
 
-/// The integer of `entry`, clamped to `low`..`high`; an error line names a stored value outside.
+/// The integer of `entry`, clamped to `low`..`high` within the entry's own range; an error line names a
+/// stored value outside.
 [[nodiscard]] int read_clamped(const SaveStore& store, progress::IntEntry entry, int low, int high);
 
 /// The progress entry of a mode's open levels.

@@ -26,6 +26,7 @@ Engine::~Engine() {
 void Engine::frame(double real_seconds) {
     run_posted();
     const int fixed_steps = time_.begin_frame(real_seconds);
+    store_->update(time_.game_time());
     for (auto* s : systems_) s->frame_start(*this);
     run_starts();
     for (int i = 0; i < fixed_steps; ++i) {

@@ -1,7 +1,9 @@
 #pragma once
 // How each field type reads from and writes to scene data (JSON). One FieldCodec per type.
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -41,6 +43,22 @@ struct WriteContext {
 /// The name a component type is registered under, for messages.
 std::string registered_name(const std::type_info& type);
 
+/// Whether a JSON value is an integer an int holds: larger ones would wrap (an id of 2^32 + 1 is not 1).
+inline bool is_int32(const nlohmann::json& j) {
+    if (j.is_number_unsigned()) return j.get<std::uint64_t>() <= std::numeric_limits<int>::max();
+    if (!j.is_number_integer()) return false;
+    const auto v = j.get<std::int64_t>();
+    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+
+/// Whether a JSON number stays finite as an F (1e39 would become an infinite float).
+template <class F>
+bool fits_float(const nlohmann::json& j) {
+    if (!j.is_number_float()) return j.is_number();
+    const double d = j.get<double>();
+    return std::isfinite(d) && std::abs(d) <= static_cast<double>(std::numeric_limits<F>::max());
+}
+
 template <class T, class = void>
 struct FieldCodec;
 
@@ -58,6 +76,7 @@ template <>
 struct FieldCodec<int> {
     static ReadError read(const nlohmann::json& j, int& v, ReadContext& ctx) {
         if (!j.is_number_integer()) return ctx.fail("expected an integer");
+        if (!is_int32(j)) return ctx.fail("expected an integer of 32 bits");
         v = j.get<int>();
         return {};
     }
@@ -68,6 +87,7 @@ template <class F>
 struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
     static ReadError read(const nlohmann::json& j, F& v, ReadContext& ctx) {
         if (!j.is_number()) return ctx.fail("expected a number");
+        if (!fits_float<F>(j)) return ctx.fail("expected a finite number");
         v = j.get<F>();
         return {};
     }
@@ -91,6 +111,8 @@ struct VectorCodec {
             return ctx.fail("expected an array of " + std::to_string(N) + " numbers");
         for (int i = 0; i < N; ++i) {
             if (!j[i].is_number()) return ctx.fail("expected an array of " + std::to_string(N) + " numbers");
+            if (!fits_float<float>(j[i]))
+                return ctx.fail("expected an array of " + std::to_string(N) + " finite numbers");
             v[i] = j[i].get<float>();
         }
         return {};

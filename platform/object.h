@@ -2,6 +2,8 @@
 // Base of scene objects and components, and the weak handle that refers to them.
 // A handle to something destroyed reads as missing, never as freed memory.
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <type_traits>
 
@@ -9,16 +11,22 @@ namespace skyramp {
 
 class Object {
 public:
-    Object() : token_(std::make_shared<Object*>(this)) {}
-    virtual ~Object() { *token_ = nullptr; }
+    Object() : token_(std::make_shared<Object*>(this)) { ++live_; }
+    virtual ~Object() {
+        *token_ = nullptr;
+        --live_;
+    }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
     /// Shared with every handle; cleared when this object is freed.
     [[nodiscard]] const std::shared_ptr<Object*>& token() const { return token_; }
+    /// Objects and components alive in the process: what a long run checks for leaks.
+    [[nodiscard]] static std::size_t live_count() { return live_; }
 
 private:
     std::shared_ptr<Object*> token_;
+    static inline std::atomic<std::size_t> live_ = 0;
 };
 
 /// A weak reference to an Object of type T. Copyable, comparable; `get()` is null once the target is freed.

@@ -90,7 +90,7 @@ ReadError FieldCodec<Color>::read(const nlohmann::json& j, Color& v, ReadContext
     if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return ctx.fail("expected a colour");
     float c[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return ctx.fail("expected a colour");
+        if (!j[i].is_number() || !fits_float<float>(j[i])) return ctx.fail("expected a colour");
         c[i] = j[i].get<float>();
     }
     v = {c[0], c[1], c[2], c[3]};
@@ -98,8 +98,8 @@ ReadError FieldCodec<Color>::read(const nlohmann::json& j, Color& v, ReadContext
 }
 
 ReadError read_reference(const nlohmann::json& j, ReadContext& ctx, ReadContext::Assign assign) {
-    const bool id_form = j.is_number_integer();
-    const bool path_form = j.is_object() && j.contains("id") && j["id"].is_number_integer() &&
+    const bool id_form = is_int32(j);
+    const bool path_form = j.is_object() && j.contains("id") && is_int32(j["id"]) &&
                            (!j.contains("path") || j["path"].is_string()) && j.size() <= 2;
     if (j.is_null()) return assign(nullptr);
     if (!id_form && !path_form) return ctx.fail("expected an object id");
@@ -186,9 +186,9 @@ ReadError read_argument(const nlohmann::json& j, BindableEvent& event, size_t in
     ReadError error;
     if (key == "bool" && value.is_boolean())
         arg = value.get<bool>();
-    else if (key == "int" && value.is_number_integer())
+    else if (key == "int" && is_int32(value))
         arg = value.get<int>();
-    else if (key == "float" && value.is_number())
+    else if (key == "float" && value.is_number() && fits_float<float>(value))
         arg = value.get<float>();
     else if (key == "text" && value.is_string())
         arg = value.get<std::string>();

@@ -94,6 +94,25 @@ public:
         return *this;
     }
 
+    /// Bounds the numbers of the field described last (each element of a vector or a list): scene data
+    /// outside [lo, hi] is refused, so no shape or effect is built from a size without bound.
+    Describer& within(double lo, double hi) {
+        auto& read = info_.fields.back().read;
+        read = [inner = std::move(read), lo, hi](Component& c, const nlohmann::json& j, ReadContext& ctx) {
+            auto outside = [&](const nlohmann::json& v) {
+                return v.is_number() && !(v.get<double>() >= lo && v.get<double>() <= hi);
+            };
+            bool refused = outside(j);
+            if (j.is_array())
+                for (const auto& v : j) refused = refused || outside(v);
+            if (refused)
+                return ReadError(ctx.fail("expected a number from " + nlohmann::json(lo).dump() + " to " +
+                                          nlohmann::json(hi).dump()));
+            return inner(c, j, ctx);
+        };
+        return *this;
+    }
+
     Describer& operation(std::string name, void (C::*fn)()) {
         add(std::move(name), ArgKind::none, false, [fn](Object& o, const Argument&) { (self(o).*fn)(); });
         return *this;

@@ -1,6 +1,7 @@
 #pragma once
 // The persistent key-value store of 32-bit integers and texts that holds all player progress.
-// Reads are served from memory; every write is its own durable transaction before it returns.
+// Reads are served from memory; every write is its own durable transaction before it returns. A write that
+// fails keeps its value in memory for the run and is written again with the next write that succeeds.
 
 #include <cstdint>
 #include <map>
@@ -34,6 +35,9 @@ public:
     /// Every entry, ordered by key (for dumps).
     [[nodiscard]] const std::map<std::string, StoreValue, std::less<>>& entries() const { return values_; }
 
+    /// Called by the engine every frame with the game time: a store retries writes that failed.
+    virtual void update(double /*game_time*/) {}
+
 protected:
     /// Persists one entry; returns false (after logging) when the backend could not.
     virtual bool persist(const std::string& key, const StoreValue& value) = 0;
@@ -43,15 +47,25 @@ private:
     void set(std::string_view key, StoreValue value);
 };
 
-/// A store that lives only in memory: for tests, and for a run whose store file cannot be created.
+/// A store that lives only in memory: for tests, and for a run whose store file cannot be created or
+/// written (then it starts with the values the file holds).
 class MemorySaveStore final : public SaveStore {
+public:
+    MemorySaveStore() = default;
+    explicit MemorySaveStore(std::map<std::string, StoreValue, std::less<>> values) {
+        values_ = std::move(values);
+    }
+
 protected:
     bool persist(const std::string&, const StoreValue&) override { return true; }
 };
 
 /// Opens (or creates) the SQLite store at `path`. A file that is not a database or is damaged is moved aside
-/// (renamed with a timestamp), an error line is logged, and a fresh store is started; when no file can be
-/// used at all, logs an error and returns a memory store. Never throws.
+/// (renamed with a timestamp), an error line is logged, and a fresh store is started with the rows a plain
+/// read of the damaged file still returns; damage found later rewrites every value of the run to a fresh
+/// file the same way. A file that can be read but not written gives a memory store holding its values; when
+/// no file can be used at all, logs an error and returns an empty memory store. Ignores SIGXFSZ, so that a
+/// file-size limit fails a write instead of killing the game. Never throws.
 [[nodiscard]] std::unique_ptr<SaveStore> open_sqlite_store(const std::string& path);
 
 }  // namespace skyramp

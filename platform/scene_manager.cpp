@@ -2,12 +2,27 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 #include "platform/log.h"
 #include "platform/scene_reader.h"
 
 namespace skyramp {
+
+namespace {
+
+/// The parser of whole documents, keeping where the text stops being JSON: a syntax error, or a number
+/// too large for a double, which the throwing parser reports without a place.
+struct DocumentParser : nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+    explicit DocumentParser(nlohmann::json& doc) : json_sax_dom_parser(doc, false) {}
+    template <class Exception>
+    bool parse_error(size_t position, const std::string&, const Exception&) {
+        error_at = position;
+        return false;
+    }
+    size_t error_at = 0;
+};
+
+}  // namespace
 
 FolderSceneSource::FolderSceneSource(std::string folder, std::string label_prefix)
     : folder_(std::move(folder)), label_prefix_(std::move(label_prefix)) {}
@@ -17,10 +32,15 @@ std::optional<std::string> FolderSceneSource::read(const std::string& name, std:
     if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') return std::nullopt;
     std::ifstream in(folder_ + "/" + name + ".json", std::ios::binary);
     if (!in) return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
+    // Past the bound one byte more is enough for read_document to refuse the file.
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0));
+    in.seekg(0);
+    std::string text(std::min(size, max_bytes + 1), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
     label = label_prefix_ + name + ".json";
-    return text.str();
+    return text;
 }
 
 SceneManager::SceneManager(Engine& engine)
@@ -66,12 +86,15 @@ std::optional<nlohmann::json> SceneManager::read_document(const std::string& nam
     for (auto it = sources_.rbegin(); it != sources_.rend(); ++it) {
         auto text = (*it)->read(name, label);
         if (!text) continue;
-        auto doc = nlohmann::json::parse(*text, nullptr, false);
-        if (doc.is_discarded()) {
-            error = label + ": not valid JSON";
+        if (text->size() > SceneSource::max_bytes) {
+            error = label + ": larger than 16 MiB";
             return std::nullopt;
         }
-        return doc;
+        nlohmann::json doc;
+        DocumentParser parser(doc);
+        if (nlohmann::json::sax_parse(*text, &parser)) return doc;
+        error = label + ": not valid JSON at byte " + std::to_string(parser.error_at);
+        return std::nullopt;
     }
     error = "scene \"" + name + "\" not found";
     return std::nullopt;

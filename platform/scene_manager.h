@@ -20,6 +20,9 @@ class Engine;
 /// Where scene data comes from: the scenes folder, or a content package.
 class SceneSource {
 public:
+    /// No scene or prefab file is larger; a source may stop reading one byte past it.
+    static constexpr size_t max_bytes = 16u << 20;
+
     virtual ~SceneSource() = default;
     /// The JSON text of scene or prefab `name` ("Menu", "prefabs/hud") and a label naming it for messages.
     virtual std::optional<std::string> read(const std::string& name, std::string& label) = 0;

@@ -20,7 +20,10 @@ std::string index_step(size_t i) {
 
 using nlohmann::json;
 
-constexpr int max_prefab_depth = 16;
+// Bounds of one scene file with the prefab copies it makes: a file beyond them is refused, never half built.
+constexpr int max_prefab_depth = 8;
+constexpr int max_tree_depth = 64;
+constexpr size_t max_objects = 65536;
 
 const char* const object_keys[] = {"id",        "name",       "tag",      "layer",  "active",
                                    "transform", "components", "children", "prefab", "overrides"};
@@ -28,16 +31,40 @@ const char* const transform_keys[] = {"position", "rotation", "quaternion", "sca
 const char* const component_keys[] = {"type", "enabled", "fields"};
 const char* const override_keys[] = {"path", "name", "tag", "layer", "active", "transform", "components"};
 
+/// Names from the file may hold line breaks and other control characters; the error stays one line.
+std::string one_line(std::string text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c != 0x7f) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        static constexpr char digits[] = "0123456789abcdef";
+        out += "\\x";
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
 template <size_t N>
 bool known_key(const std::string& key, const char* const (&keys)[N]) {
     return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
 }
 
+/// What the files of one read share: the objects made so far and the prefabs being copied, outermost first.
+struct ReadBudget {
+    size_t objects = 0;
+    std::vector<std::string> prefabs;
+};
+
 /// One file being read: its ids, its deferred references and where in the JSON we are.
 class Reader final : public ReadContext {
 public:
-    Reader(std::string label, const PrefabLookup& prefabs, int depth)
-        : label_(std::move(label)), prefabs_(prefabs), depth_(depth) {}
+    /// `tree_depth`: how deep in the object tree the file's roots sit (a prefab copy is as deep as its
+    /// place).
+    Reader(std::string label, const PrefabLookup& prefabs, ReadBudget& budget, int tree_depth)
+        : label_(std::move(label)), prefabs_(prefabs), budget_(budget), tree_depth_(tree_depth) {}
 
     std::map<int, GameObject*> ids;
 
@@ -79,6 +106,7 @@ private:
     };
 
     ReadError lookup(const Deferred& d, GameObject*& target) {
+        // read_reference let through only ids that fit an int.
         const int id = d.ref.is_number_integer() ? d.ref.get<int>() : d.ref["id"].get<int>();
         auto it = ids.find(id);
         if (it == ids.end()) return d.path + ": no object with id " + std::to_string(id);
@@ -105,16 +133,19 @@ private:
             if (!known_key(key, object_keys)) return fail("unexpected member \"" + key + "\"");
         if (j.contains("overrides") && !j.contains("prefab"))
             return fail("\"overrides\" is only allowed on a prefab instance");
+        if (tree_depth_ >= max_tree_depth) return fail("objects nest deeper than 64");
 
         if (j.contains("prefab")) {
             if (auto e = with_path("/prefab", [&] { return instantiate_prefab(j["prefab"], out); })) return e;
         } else {
+            if (++budget_.objects > max_objects) return fail("more than 65536 objects");
             out = std::make_unique<GameObject>();
         }
         GameObject& g = *out;
         if (j.contains("id")) {
             if (auto e = with_path("/id", [&]() -> ReadError {
                     if (!j["id"].is_number_integer()) return fail("expected an integer");
+                    if (!is_int32(j["id"])) return fail("expected an integer of 32 bits");
                     if (!ids.emplace(j["id"].get<int>(), &g).second) return fail("duplicate id");
                     return {};
                 }))
@@ -127,7 +158,9 @@ private:
         if (j.contains("children")) {
             std::vector<std::unique_ptr<GameObject>> children;
             const std::string base = path;
+            ++tree_depth_;
             auto e = read_objects(j["children"], base + "/children", children);
+            --tree_depth_;
             path = base;
             if (e) return e;
             for (auto& c : children) g.add_child(std::move(c));
@@ -230,7 +263,9 @@ private:
         return with_path("/fields", [&]() -> ReadError {
             const json& fields = j["fields"];
             if (!fields.is_object()) return fail("expected an object of field values");
-            for (auto& [name, value] : fields.items()) {
+            for (auto it = fields.begin(); it != fields.end(); ++it) {
+                const std::string& name = it.key();
+                const json& value = it.value();
                 const FieldInfo* field = c->type()->field(name);
                 if (!field)
                     return with_path("/" + name,
@@ -267,18 +302,24 @@ private:
 
     ReadError instantiate_prefab(const json& name_json, std::unique_ptr<GameObject>& out) {
         if (!name_json.is_string()) return fail("expected a prefab name");
-        if (depth_ >= max_prefab_depth) return fail("prefabs nest too deep");
         const std::string name = name_json.get<std::string>();
+        auto& open = budget_.prefabs;
+        if (std::find(open.begin(), open.end(), name) != open.end())
+            return fail("prefab \"" + name + "\" holds itself");
+        if (open.size() >= max_prefab_depth) return fail("prefabs nest deeper than 8");
         std::string label, error;
         auto doc = prefabs_ ? prefabs_(name, label, error) : std::nullopt;
         if (!doc) return fail(error.empty() ? "unknown prefab \"" + name + "\"" : error);
-        Reader inner(label, prefabs_, depth_ + 1);
+        open.push_back(name);
+        Reader inner(label, prefabs_, budget_, tree_depth_);
         std::vector<std::unique_ptr<GameObject>> roots;
         auto e = (doc->is_object() && doc->contains("objects"))
                      ? inner.read_objects((*doc)["objects"], "/objects", roots)
                      : inner.fail("expected {\"objects\": [...]}");
         if (!e) e = inner.resolve_all();
-        if (e) return label + ": " + *e;
+        open.pop_back();
+        // The place of the copy in this file, then the place of the fault in the prefab's file.
+        if (e) return fail(label + ": " + ((*e)[0] == ':' ? e->substr(2) : *e));
         if (roots.size() != 1) return fail("prefab \"" + name + "\" must have exactly one root object");
         out = std::move(roots.front());
         return {};
@@ -286,7 +327,8 @@ private:
 
     std::string label_;
     const PrefabLookup& prefabs_;
-    int depth_;
+    ReadBudget& budget_;
+    int tree_depth_;
     std::vector<Deferred> deferred_;
 };
 
@@ -354,7 +396,8 @@ private:
 SceneReadResult read_scene(const json& doc, const std::string& label, const PrefabLookup& prefabs,
                            const std::map<int, GameObject*>& known) {
     SceneReadResult result;
-    Reader reader(label, prefabs, 0);
+    ReadBudget budget;
+    Reader reader(label, prefabs, budget, 0);
     reader.ids = known;
     ReadError error;
     if (!doc.is_object() || !doc.contains("objects")) {
@@ -371,7 +414,8 @@ SceneReadResult read_scene(const json& doc, const std::string& label, const Pref
     }
     if (error) {
         result.roots.clear();
-        result.error = label + ": " + (error->empty() || (*error)[0] != ':' ? *error : error->substr(2));
+        result.error =
+            one_line(label + ": " + (error->empty() || (*error)[0] != ':' ? *error : error->substr(2)));
     }
     return result;
 }

@@ -15,10 +15,12 @@
 
 namespace skyramp::progress {
 
-/// An integer entry: its store key and the value read while the key is absent.
+/// An integer entry: its store key, the value read while the key is absent, and the range the game writes.
 struct IntEntry {
     std::string_view key;
     std::int32_t fallback;
+    std::int32_t low = std::numeric_limits<std::int32_t>::min();
+    std::int32_t high = std::numeric_limits<std::int32_t>::max();
 };
 
 /// A text entry: its store key and the value read while the key is absent.
@@ -33,11 +35,14 @@ inline constexpr const char* date_time_format = "%Y-%m-%d %H:%M:%S";
 inline constexpr IntEntry coins{"Coins", 0};           ///< coin balance
 inline constexpr IntEntry car_open{"CarOpen", 0};      ///< list index of the car driven
 inline constexpr TextEntry total_car{"totalCar", ""};  ///< owned cars as digits: use owned_cars()
-inline constexpr IntEntry first_time_opening{"FIRSTTIMEOPENING", 1};      ///< 1 until "totalCar" is set up
-inline constexpr IntEntry levels_unlocked_easy{"LevelsUnlockedEasy", 1};  ///< highest open Easy level
-inline constexpr IntEntry levels_unlocked_expert{"LevelsUnlockedExpert", 1};  ///< highest open Expert level
-inline constexpr IntEntry tutorial_done{"TutorialDone", 0};  ///< 1 once the tutorial level was completed
-inline constexpr IntEntry open_once{"OpenOnce", 0};          ///< 1 once the daily-reward panel was shown
+inline constexpr IntEntry first_time_opening{"FIRSTTIMEOPENING", 1};  ///< 1 until "totalCar" is set up
+inline constexpr int level_count = 10;
+inline constexpr IntEntry levels_unlocked_easy{"LevelsUnlockedEasy", 1, 1,
+                                               level_count};  ///< highest open Easy
+inline constexpr IntEntry levels_unlocked_expert{"LevelsUnlockedExpert", 1, 1,
+                                                 level_count};  ///< same, Expert
+inline constexpr IntEntry tutorial_done{"TutorialDone", 0};     ///< 1 once the tutorial level was completed
+inline constexpr IntEntry open_once{"OpenOnce", 0};             ///< 1 once the daily-reward panel was shown
 inline constexpr TextEntry m_time{"M_time", "2019-06-12 18:32:00"};  ///< last gift due, in date_time_format
 inline constexpr IntEntry m_day{"M_Day", 1};                         ///< day of the daily-reward cycle
 inline constexpr IntEntry last_collected_gift{"LastCollectedGift", 1};  ///< last daily gift collected, 1-7
@@ -46,7 +51,9 @@ inline constexpr IntEntry show_consent{"showConsent", 0};        ///< 1 once the
 inline constexpr std::string_view rate_clicked = "RateClicked";  ///< set to 1, never read back
 inline constexpr TextEntry asset_bundle_hash{"AssetBundleHash", ""};  ///< hash of the last fetched package
 
-/// The stored integer, or the entry's fallback while the key is absent or holds a text.
+/// The stored integer clamped to the entry's range, or the entry's fallback while the key is absent or holds
+/// a text. A stored value outside the range is logged as an error line: every reader of an entry sees the
+/// same value, so none of them can act on one the others refuse.
 [[nodiscard]] std::int32_t read(const SaveStore& store, IntEntry entry);
 /// The stored text, or the entry's fallback while the key is absent or holds an integer.
 [[nodiscard]] std::string read(const SaveStore& store, TextEntry entry);

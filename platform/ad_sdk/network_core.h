@@ -26,7 +26,7 @@ namespace skyramp::ad_sdk::detail {
 /// gate from another thread waits for it, while the report itself may call back into its own ad.
 template <class Reports>
 class ReportGate {
-  public:
+public:
     void set(Reports reports) {
         std::lock_guard lock(mutex_);
         reports_ = std::move(reports);
@@ -45,7 +45,7 @@ class ReportGate {
         deliver(reports);
     }
 
-  private:
+private:
     std::recursive_mutex mutex_;
     Reports reports_;
     bool closed_ = false;
@@ -63,12 +63,12 @@ struct AdParts {
 };
 
 class NetworkCore : public std::enable_shared_from_this<NetworkCore> {
-  public:
+public:
     using FullScreenLoaded = std::function<void(std::optional<LoadAdError> error, const AdParts& parts)>;
 
     explicit NetworkCore(std::shared_ptr<AdClock> clock);
     ~NetworkCore();
-    void start();
+    void start(Delivery delivery);
     /// Drops what is pending and ends the worker (joined, or let go when called from a report).
     void stop();
 
@@ -76,7 +76,9 @@ class NetworkCore : public std::enable_shared_from_this<NetworkCore> {
     [[nodiscard]] FormatConfig config(AdFormat format) const;
     void set_seed(std::uint64_t seed);
     void set_initialization_latency(double seconds);
+    void set_fault(AdFault fault, double late_by);
     void wait_idle();
+    void pump();
 
     void initialize(std::function<void(const InitializationStatus&)> on_complete);
     void load_full_screen(AdFormat format, std::string_view unit_id, const AdRequest& request,
@@ -97,7 +99,7 @@ class NetworkCore : public std::enable_shared_from_this<NetworkCore> {
     [[nodiscard]] AdScreen on_screen(SizeDp screen) const;
     [[nodiscard]] std::vector<LoadRecord> load_requests(AdFormat format) const;
 
-  private:
+private:
     struct Presentation {
         std::uint64_t id = 0;
         AdFormat format = AdFormat::interstitial;
@@ -107,6 +109,7 @@ class NetworkCore : public std::enable_shared_from_this<NetworkCore> {
         Reward reward;
         double reward_at = 0;
         bool reward_granted = false;
+        bool opened_reported = false;
     };
     struct Banner {
         std::string unit_id;
@@ -126,8 +129,16 @@ class NetworkCore : public std::enable_shared_from_this<NetworkCore> {
     using TaskKey = std::pair<double, std::uint64_t>;  // due time, then order of posting
 
     void run();
+    /// Runs the first due task with the lock let go meanwhile.
+    void run_first_locked(std::unique_lock<std::mutex>& lock);
+    [[nodiscard]] bool due_locked() const;
     void wake();
+    /// Schedules a report to the game; the late and twice faults apply to it.
     void post_locked(double delay, std::function<void()> task);
+    /// Schedules a change of the network's own state (a countdown ending, an ad closing, a load
+    /// finishing), which no fault moves.
+    void post_event_locked(double delay, std::function<void()> task);
+    void post_opened_locked(const std::shared_ptr<FullScreenGate>& gate);
     [[nodiscard]] double now_locked() const;
     [[nodiscard]] bool idle_locked() const;
     LoadOutcome decide_load_locked(AdFormat format, std::string_view unit_id, const AdRequest& request);
@@ -144,6 +155,8 @@ class NetworkCore : public std::enable_shared_from_this<NetworkCore> {
     std::map<TaskKey, std::function<void()>> tasks_;
     std::uint64_t next_task_ = 0;
     bool running_task_ = false;
+    std::thread::id report_thread_;  ///< the thread of the report being delivered
+    bool pumped_ = false;
     double running_due_ = 0;
     bool stopping_ = false;
 
@@ -151,6 +164,8 @@ class NetworkCore : public std::enable_shared_from_this<NetworkCore> {
     std::vector<std::mt19937_64> fill_draws_;
     std::vector<std::vector<LoadRecord>> loads_;
     double initialization_latency_ = 0;
+    AdFault fault_ = AdFault::none;
+    double late_by_ = 0;
     std::uint64_t next_response_ = 0;
 
     std::optional<Presentation> showing_;

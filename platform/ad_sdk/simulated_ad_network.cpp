@@ -52,6 +52,20 @@ std::int64_t steady_ns() {
 
 }  // namespace
 
+std::optional<AdFault> parse_ad_fault(std::string_view name) {
+    static constexpr std::pair<std::string_view, AdFault> names[] = {
+        {"normal", AdFault::none},
+        {"failing", AdFault::failing},
+        {"no-init", AdFault::init_never_completes},
+        {"late", AdFault::late},
+        {"twice", AdFault::twice},
+        {"out-of-order", AdFault::closed_before_opened},
+    };
+    for (const auto& [text, fault] : names)
+        if (text == name) return fault;
+    return std::nullopt;
+}
+
 // [SECTION] Clocks
 
 RealAdClock::RealAdClock() : start_ns_(steady_ns()) {}
@@ -72,7 +86,9 @@ std::shared_ptr<void> ManualAdClock::on_jump(std::function<void()> wake) {
 
 void ManualAdClock::advance(double seconds) {
     if (!(seconds > 0)) return;
-    now_.fetch_add(seconds);
+    // A compare-exchange rather than fetch_add: not every standard library has the floating-point one.
+    for (double t = now_.load(); !now_.compare_exchange_weak(t, t + seconds);) {
+    }
     std::vector<std::pair<std::uint64_t, std::function<void()>>> listeners;
     {
         std::lock_guard lock(mutex_);
@@ -92,7 +108,11 @@ NetworkCore::NetworkCore(std::shared_ptr<AdClock> clock)
 
 NetworkCore::~NetworkCore() = default;
 
-void NetworkCore::start() {
+void NetworkCore::start(Delivery delivery) {
+    if (delivery == Delivery::pumped) {
+        pumped_ = true;
+        return;
+    }
     jump_listener_ = clock_->on_jump([weak = weak_from_this()] {
         if (auto core = weak.lock()) core->wake();
     });
@@ -129,7 +149,7 @@ void NetworkCore::wake() {
 void NetworkCore::run() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        if (tasks_.empty() || tasks_.begin()->first.first > clock_->now()) {
+        if (!due_locked()) {
             idle_cv_.notify_all();
             if (tasks_.empty() || !clock_->runs_by_itself()) {
                 work_cv_.wait(lock);
@@ -139,26 +159,47 @@ void NetworkCore::run() {
             }
             continue;
         }
-        auto task = tasks_.extract(tasks_.begin());
-        running_task_ = true;
-        running_due_ = task.key().first;
-        lock.unlock();
-        run_report(task.mapped());
-        task.mapped() = nullptr;  // a task's captures die outside the lock, too
-        lock.lock();
-        running_task_ = false;
+        run_first_locked(lock);
     }
     idle_cv_.notify_all();
+}
+
+bool NetworkCore::due_locked() const {
+    return !tasks_.empty() && tasks_.begin()->first.first <= clock_->now();
+}
+
+void NetworkCore::run_first_locked(std::unique_lock<std::mutex>& lock) {
+    auto task = tasks_.extract(tasks_.begin());
+    running_task_ = true;
+    running_due_ = task.key().first;
+    report_thread_ = std::this_thread::get_id();
+    lock.unlock();
+    run_report(task.mapped());
+    task.mapped() = nullptr;  // a task's captures die outside the lock, too
+    lock.lock();
+    running_task_ = false;
+}
+
+void NetworkCore::pump() {
+    std::unique_lock lock(mutex_);
+    if (!pumped_ || running_task_) return;
+    while (!stopping_ && due_locked()) run_first_locked(lock);
 }
 
 double NetworkCore::now_locked() const {
     // Inside a report, time stands at the report's due time: what it schedules keeps its true spacing,
     // even when a manual clock jumped far ahead at once.
-    const bool in_report = running_task_ && std::this_thread::get_id() == worker_.get_id();
+    const bool in_report = running_task_ && std::this_thread::get_id() == report_thread_;
     return in_report ? running_due_ : clock_->now();
 }
 
 void NetworkCore::post_locked(double delay, std::function<void()> task) {
+    const double late = fault_ == AdFault::late ? late_by_ : 0.0;
+    if (fault_ == AdFault::twice) post_event_locked(delay + late, task);
+    post_event_locked(delay + late, std::move(task));
+}
+
+void NetworkCore::post_event_locked(double delay, std::function<void()> task) {
     if (stopping_) return;
     tasks_.emplace(TaskKey{now_locked() + std::max(0.0, delay), next_task_++}, std::move(task));
     work_cv_.notify_all();
@@ -169,6 +210,7 @@ bool NetworkCore::idle_locked() const {
 }
 
 void NetworkCore::wait_idle() {
+    if (pumped_) return pump();
     if (std::this_thread::get_id() == worker_.get_id()) return;
     std::unique_lock lock(mutex_);
     idle_cv_.wait(lock, [this] { return idle_locked(); });
@@ -197,10 +239,18 @@ void NetworkCore::set_initialization_latency(double seconds) {
     initialization_latency_ = seconds;
 }
 
+void NetworkCore::set_fault(AdFault fault, double late_by) {
+    std::lock_guard lock(mutex_);
+    fault_ = fault;
+    late_by_ = std::max(0.0, late_by);
+}
+
 void NetworkCore::initialize(std::function<void(const InitializationStatus&)> on_complete) {
     std::lock_guard lock(mutex_);
-    post_locked(initialization_latency_, [on_complete = std::move(on_complete)] {
-        call(on_complete, InitializationStatus{{{adapter_class_name, true}}});
+    if (fault_ == AdFault::init_never_completes) return;
+    const bool ready = fault_ != AdFault::failing;
+    post_locked(initialization_latency_, [on_complete = std::move(on_complete), ready] {
+        call(on_complete, InitializationStatus{{{adapter_class_name, ready}}});
     });
 }
 
@@ -213,6 +263,8 @@ NetworkCore::LoadOutcome NetworkCore::decide_load_locked(AdFormat format, std::s
     LoadOutcome outcome{config.load_latency, std::nullopt, {}};
     if (unit_id.empty()) {
         outcome.error = LoadAdError{{error_code::invalid_request, "Invalid ad unit id."}};
+    } else if (fault_ == AdFault::failing) {
+        outcome.error = LoadAdError{{error_code::network, "The network is failing."}};
     } else if (config.forced_load_error) {
         outcome.error = config.forced_load_error;
     } else if (!(draw < config.fill_rate)) {
@@ -250,10 +302,11 @@ void NetworkCore::present(AdFormat format, const std::string& unit_id, std::shar
                           std::function<void(const Reward&)> on_earned) {
     std::unique_lock lock(mutex_);
     const FormatConfig config = configs_[index_of(format)];
-    if (config.fail_show || showing_) {
+    const bool fail_show = config.fail_show || fault_ == AdFault::failing;
+    if (fail_show || showing_) {
         lock.unlock();
         report_show_failure(std::move(gate),
-                            config.fail_show
+                            fail_show
                                 ? AdError{error_code::internal, "The ad failed to show."}
                                 : AdError{error_code::already_showing, "Another full-screen ad is showing."});
         return;
@@ -266,30 +319,33 @@ void NetworkCore::present(AdFormat format, const std::string& unit_id, std::shar
                             std::move(on_earned),
                             config.reward,
                             now_locked() + config.reward_countdown,
+                            false,
                             false};
+    if (fault_ != AdFault::closed_before_opened) {
+        showing_->opened_reported = true;
+        post_opened_locked(gate);
+    }
+    if (is_rewarded(format)) post_event_locked(config.reward_countdown, [this, id] { grant_reward(id); });
+    if (config.auto_close_after > 0)
+        post_event_locked(config.auto_close_after, [this, id] { auto_close(id); });
+}
+
+void NetworkCore::grant_reward(std::uint64_t presentation_id) {
+    std::lock_guard lock(mutex_);
+    if (!showing_ || showing_->id != presentation_id) return;
+    showing_->reward_granted = true;
+    post_locked(0, [gate = showing_->gate, on_earned = showing_->on_earned, reward = showing_->reward] {
+        gate->deliver([&](const FullScreenReports&) { call(on_earned, reward); });
+    });
+}
+
+void NetworkCore::post_opened_locked(const std::shared_ptr<FullScreenGate>& gate) {
     post_locked(0, [gate] {
         gate->deliver([](const FullScreenReports& reports) {
             call(reports.opened);
             call(reports.impression);
         });
     });
-    if (is_rewarded(format)) post_locked(config.reward_countdown, [this, id] { grant_reward(id); });
-    if (config.auto_close_after > 0) post_locked(config.auto_close_after, [this, id] { auto_close(id); });
-}
-
-void NetworkCore::grant_reward(std::uint64_t presentation_id) {
-    std::shared_ptr<FullScreenGate> gate;
-    std::function<void(const Reward&)> on_earned;
-    Reward reward;
-    {
-        std::lock_guard lock(mutex_);
-        if (!showing_ || showing_->id != presentation_id) return;
-        showing_->reward_granted = true;
-        gate = showing_->gate;
-        on_earned = showing_->on_earned;
-        reward = showing_->reward;
-    }
-    gate->deliver([&](const FullScreenReports&) { call(on_earned, reward); });
 }
 
 std::optional<NetworkCore::Presentation> NetworkCore::close_locked() {
@@ -298,6 +354,7 @@ std::optional<NetworkCore::Presentation> NetworkCore::close_locked() {
     post_locked(0, [gate = ended->gate] {
         gate->deliver([](const FullScreenReports& reports) { call(reports.closed); });
     });
+    if (!ended->opened_reported) post_opened_locked(ended->gate);
     return ended;
 }
 
@@ -341,31 +398,30 @@ void NetworkCore::load_banner(std::uint64_t id, const AdRequest& request) {
     if (it == banners_.end()) return;
     LoadOutcome outcome = decide_load_locked(AdFormat::banner, it->second.unit_id, request);
     const std::uint64_t generation = ++it->second.load_generation;
-    post_locked(outcome.latency, [this, id, generation, error = std::move(outcome.error)] {
+    post_event_locked(outcome.latency, [this, id, generation, error = std::move(outcome.error)] {
         finish_banner_load(id, generation, error);
     });
 }
 
 void NetworkCore::finish_banner_load(std::uint64_t id, std::uint64_t generation,
                                      std::optional<LoadAdError> error) {
-    std::unique_lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     const auto it = banners_.find(id);
     if (it == banners_.end() || it->second.load_generation != generation) return;
     Banner& banner = it->second;
-    const std::shared_ptr<BannerGate> gate = banner.gate;
-    if (!error) {
-        banner.filled = true;
-        banner.impression_reported = false;
-        post_paid_if_first_sight_locked(banner);  // runs right after this report
-    }
-    lock.unlock();
-    gate->deliver([&](const BannerReports& reports) {
-        if (error) {
-            call(reports.load_failed, *error);
-        } else {
-            call(reports.loaded);
-        }
+    post_locked(0, [gate = banner.gate, error] {
+        gate->deliver([&](const BannerReports& reports) {
+            if (error) {
+                call(reports.load_failed, *error);
+            } else {
+                call(reports.loaded);
+            }
+        });
     });
+    if (error) return;
+    banner.filled = true;
+    banner.impression_reported = false;
+    post_paid_if_first_sight_locked(banner);  // after the loaded report
 }
 
 void NetworkCore::post_paid_if_first_sight_locked(Banner& banner) {
@@ -425,9 +481,9 @@ AdScreen NetworkCore::on_screen(SizeDp screen) const {
 
 // [SECTION] The network's public face
 
-SimulatedAdNetwork::SimulatedAdNetwork(std::shared_ptr<AdClock> clock)
+SimulatedAdNetwork::SimulatedAdNetwork(std::shared_ptr<AdClock> clock, Delivery delivery)
     : core_(std::make_shared<detail::NetworkCore>(std::move(clock))) {
-    core_->start();
+    core_->start(delivery);
 }
 
 SimulatedAdNetwork::~SimulatedAdNetwork() {
@@ -449,8 +505,14 @@ void SimulatedAdNetwork::set_seed(std::uint64_t seed) {
 void SimulatedAdNetwork::set_initialization_latency(double seconds) {
     core_->set_initialization_latency(seconds);
 }
+void SimulatedAdNetwork::set_fault(AdFault fault, double late_by) {
+    core_->set_fault(fault, late_by);
+}
 void SimulatedAdNetwork::wait_idle() {
     core_->wait_idle();
+}
+void SimulatedAdNetwork::pump() {
+    core_->pump();
 }
 AdScreen SimulatedAdNetwork::on_screen(SizeDp screen) const {
     return core_->on_screen(screen);

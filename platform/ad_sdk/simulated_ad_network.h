@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ad_sdk/ad_sdk.h"
@@ -21,7 +22,7 @@ namespace skyramp::ad_sdk {
 // [SECTION] Clocks
 
 class AdClock {
-  public:
+public:
     virtual ~AdClock() = default;
     /// Seconds since the clock started; safe from any thread.
     [[nodiscard]] virtual double now() const = 0;
@@ -33,26 +34,26 @@ class AdClock {
 
 /// Steady real time, for the game.
 class RealAdClock final : public AdClock {
-  public:
+public:
     RealAdClock();
     [[nodiscard]] double now() const override;
     [[nodiscard]] bool runs_by_itself() const override { return true; }
     [[nodiscard]] std::shared_ptr<void> on_jump(std::function<void()>) override { return nullptr; }
 
-  private:
+private:
     std::int64_t start_ns_;
 };
 
 /// Time that moves only when a test advances it.
 class ManualAdClock final : public AdClock {
-  public:
+public:
     [[nodiscard]] double now() const override { return now_.load(); }
     [[nodiscard]] bool runs_by_itself() const override { return false; }
     [[nodiscard]] std::shared_ptr<void> on_jump(std::function<void()> wake) override;
     /// Moves time forward by `seconds` (negative is ignored) and wakes the networks on this clock.
     void advance(double seconds);
 
-  private:
+private:
     std::atomic<double> now_ = 0;
     std::mutex mutex_;
     std::uint64_t next_listener_ = 0;
@@ -72,6 +73,19 @@ struct FormatConfig {
     double auto_close_after = 0;            ///< seconds a shown full-screen ad stays; 0 = until closed
     std::int64_t paid_value_micros = 1000;  ///< banner earnings per impression, in USD micros
 };
+
+/// Ways the network misbehaves, as real ad networks do, for tests and unattended runs.
+enum class AdFault {
+    none,
+    failing,               ///< init reports its adapters not ready; every load and show fails; nothing pays
+    init_never_completes,  ///< `initialize` never reports
+    late,                  ///< every report comes `late_by` seconds after its time
+    twice,                 ///< every report is delivered twice
+    closed_before_opened,  ///< a full-screen ad reports closed, then opened
+};
+
+/// "normal", "failing", "no-init", "late", "twice" or "out-of-order"; none for another name.
+[[nodiscard]] std::optional<AdFault> parse_ad_fault(std::string_view name);
 
 // [SECTION] What is on screen
 
@@ -103,10 +117,15 @@ struct LoadRecord {
 
 // [SECTION] The network
 
+/// Where reports run: on the network's own worker thread (as on a phone), or on the thread that calls
+/// `pump`, for platforms without threads.
+enum class Delivery { own_thread, pumped };
+
 class SimulatedAdNetwork {
-  public:
-    /// Starts the worker thread on `clock`.
-    explicit SimulatedAdNetwork(std::shared_ptr<AdClock> clock = std::make_shared<RealAdClock>());
+public:
+    /// Starts the worker thread on `clock`, unless delivery is pumped.
+    explicit SimulatedAdNetwork(std::shared_ptr<AdClock> clock = std::make_shared<RealAdClock>(),
+                                Delivery delivery = Delivery::own_thread);
     /// Stops the worker; reports not yet delivered are dropped and the SDK calls that reach this network
     /// afterwards do nothing.
     ~SimulatedAdNetwork();
@@ -123,10 +142,16 @@ class SimulatedAdNetwork {
     void set_seed(std::uint64_t seed);
     /// Seconds from `initialize` to its completion report (default 0).
     void set_initialization_latency(double seconds);
+    /// Misbehaves as `fault` says from now on, whatever the formats are configured to do; `late_by` is
+    /// the delay of the late fault.
+    void set_fault(AdFault fault, double late_by = 5);
 
     /// Blocks until no report is due on the clock and none is being delivered. Returns at once when
-    /// called from a report.
+    /// called from a report. Pumped: runs `pump`.
     void wait_idle();
+    /// Pumped delivery: runs every report due by the clock's now, in due order, on this thread; call it
+    /// once a frame. Does nothing from inside a report, or when the network has its own thread.
+    void pump();
 
     /// Banners and the full-screen ad on a screen of `screen` dp, for drawing.
     [[nodiscard]] AdScreen on_screen(SizeDp screen) const;
@@ -141,7 +166,7 @@ class SimulatedAdNetwork {
     /// Every load requested of `format`, oldest first.
     [[nodiscard]] std::vector<LoadRecord> load_requests(AdFormat format) const;
 
-  private:
+private:
     std::shared_ptr<detail::NetworkCore> core_;
 };
 

@@ -10,6 +10,23 @@
 namespace skyramp {
 namespace {
 
+/// The text as one short log line: control bytes as \xNN, at most 64 bytes of it.
+std::string printable(std::string_view text) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : text.substr(0, 64)) {
+        if (c >= 0x20 && c != 0x7f) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        out += "\\x";
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    if (text.size() > 64) out += "...";
+    return out;
+}
+
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -35,7 +52,7 @@ bool ContentHash::try_parse(std::string_view text, ContentHash& out) {
 
 ContentHash ContentHash::parse(std::string_view text) {
     ContentHash hash;
-    if (!try_parse(text, hash)) log::error("content hash \"" + std::string(text) + "\" is not 32 hex digits");
+    if (!try_parse(text, hash)) log::error("content hash \"" + printable(text) + "\" is not 32 hex digits");
     return hash;
 }
 

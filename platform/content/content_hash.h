@@ -28,7 +28,8 @@ public:
     [[nodiscard]] const std::array<uint8_t, 16>& bytes() const { return bytes_; }
 
     friend bool operator==(const ContentHash&, const ContentHash&) = default;
-    friend auto operator<=>(const ContentHash&, const ContentHash&) = default;
+    // Spelled out: std::array has no <=> in the browser toolchain's standard library.
+    friend bool operator<(const ContentHash& a, const ContentHash& b) { return a.bytes_ < b.bytes_; }
 
 private:
     std::array<uint8_t, 16> bytes_{};

@@ -13,7 +13,10 @@ std::optional<PackageManifest> PackageManifest::parse(const std::string& text, s
     }
     PackageManifest manifest;
     for (const auto& [name, hash] : doc.items())
-        manifest.entries_[name] = hash.is_string() ? hash.get<std::string>() : hash.dump();
+        // Any other value is kept as its type only, which no hash matches: writing it out whole would
+        // recurse as deep as the text nests.
+        manifest.entries_[name] =
+            hash.is_string() ? hash.get<std::string>() : std::string("(") + hash.type_name() + ")";
     return manifest;
 }
 

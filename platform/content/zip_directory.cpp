@@ -44,9 +44,13 @@ std::optional<std::vector<std::string>> read_zip_names(const ZipByteReader& read
         error = "zip64 archives are not accepted";
         return std::nullopt;
     }
+    // Bounds first: the sizes come from the file, and a 4 GiB directory must not be allocated to refuse it.
+    if (dir_size > max_directory_bytes || uint64_t{dir_offset} + dir_size > archive_size) {
+        error = "central directory lies outside the archive";
+        return std::nullopt;
+    }
     std::string dir(dir_size, '\0');
-    if (dir_size > max_directory_bytes || uint64_t{dir_offset} + dir_size > archive_size ||
-        !read(dir_offset, dir.size(), dir.data())) {
+    if (!read(dir_offset, dir.size(), dir.data())) {
         error = "central directory lies outside the archive";
         return std::nullopt;
     }

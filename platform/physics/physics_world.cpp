@@ -784,6 +784,11 @@ std::vector<ParticleHit> PhysicsWorld::particle_hits(std::span<const ParticleSeg
     return hits;
 }
 
+std::size_t PhysicsWorld::body_count() const {
+    return static_cast<std::size_t>(
+        std::count_if(impl_->slots.begin(), impl_->slots.end(), [](const Slot& slot) { return slot.alive; }));
+}
+
 double PhysicsWorld::last_substep() const {
     return impl_->substep;
 }

@@ -182,7 +182,8 @@ public:
     [[nodiscard]] std::vector<ParticleHit> particle_hits(std::span<const ParticleSegment> segments,
                                                          std::uint32_t layer_mask = all_layers) const;
 
-    [[nodiscard]] double last_substep() const;  ///< s; length of the sub-steps of the last step
+    [[nodiscard]] double last_substep() const;     ///< s; length of the sub-steps of the last step
+    [[nodiscard]] std::size_t body_count() const;  ///< bodies and triggers alive, shown or hidden
 
     struct Impl;
 

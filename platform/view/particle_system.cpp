@@ -94,8 +94,11 @@ void ParticleSystem::simulate(float dt) {
     if (!playing_) return;
     cycle_time_ += dt;
     emit_debt_ += rate * dt;
-    const int count = static_cast<int>(emit_debt_);
+    const auto room = static_cast<float>(max_particles - particles_.size());
+    const int count = static_cast<int>(std::min(emit_debt_, room));
     emit_debt_ -= static_cast<float>(count);
+    // What the cap held back is dropped, not owed to later frames.
+    emit_debt_ = std::min(emit_debt_, 1.0f);
     emit(count);
     if (cycle_time_ >= duration) {
         if (looping)

@@ -15,10 +15,13 @@ namespace skyramp {
 
 class ParticleSystem : public Component {
 public:
+    /// Live particles of one system at most; emission beyond it is dropped (a rate of 1e7 would fill memory).
+    static constexpr size_t max_particles = 10000;
+
     bool playOnAwake = true;
     bool looping = true;
     float duration = 5;      ///< seconds of one emission cycle
-    float rate = 20;         ///< particles per second
+    float rate = 20;         ///< particles per second, up to max_particles alive
     float lifetime = 1.5f;   ///< seconds
     float speed = 5;         ///< metres per second at birth, along forward within `spread`
     float spread = 15;       ///< cone half-angle, degrees

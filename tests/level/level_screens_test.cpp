@@ -194,8 +194,8 @@ TEST_F(LevelScreensTest, CompletionRaisesTheModesUnlockedLevelOnlyFromItsHighest
         bool expert;
         int level, stored, after;
     } rows[] = {
-        {false, 3, 3, 4},    {false, 3, 5, 5}, {false, 9, 9, 10},
-        {false, 10, 10, 10}, {true, 3, 3, 4},  {true, 4, 3, 3},
+        {false, 3, 3, 4}, {false, 3, 5, 5}, {false, 9, 9, 10}, {false, 10, 10, 10}, {true, 3, 3, 4},
+        {true, 4, 3, 3},  {false, 1, 0, 2}, {true, 1, -7, 2},  // read as 1, as the menu shows it
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.expert ? "Expert" : "Easy") + " level " + std::to_string(row.level) +

@@ -282,7 +282,7 @@ TEST_F(AnimatorTest, BadControllerIsRefusedWithOneLineNamingFileAndPath) {
         const char* line;  ///< after "animations/BadN.json: "
     };
     const Case cases[] = {
-        {"{", "not valid JSON"},
+        {"{", "not valid JSON at byte 2"},
         {"[]", "/: expected an object"},
         {R"({"layers": []})", "/: expected at least one layer"},
         {R"({"layers": [{"states": [{"name": "A", "speed": "fast"}]}]})",

@@ -235,6 +235,7 @@ TEST_F(SqliteStore, FailedWriteIsLoggedAndServedFromMemoryThisRun) {
 struct Damage {
     const char* name;
     std::function<void(const std::string& path)> apply;
+    bool every_row_reads = false;  // the damage leaves every row of write_full_store readable
 };
 
 void PrintTo(const Damage& damage, std::ostream* out) {
@@ -264,10 +265,16 @@ TEST_P(DamagedStore, IsMovedAsideWithOneErrorLineAndStartsFresh) {
         EXPECT_EQ(read_file(aside[0].string() + "-wal"), damaged_wal);
     }
 
-    EXPECT_TRUE(store->entries().empty());
+    // The rows a plain read still returns are carried over, each with the value it was written with.
+    Entries carried = store->entries();
+    for (const auto& [key, value] : carried) EXPECT_EQ(value, StoreValue(std::string(100, 'x'))) << key;
+    if (GetParam().every_row_reads) {
+        EXPECT_EQ(carried.size(), 200u);
+    }
     store->set_int("Coins", 400);
+    carried["Coins"] = 400;
     store.reset();
-    EXPECT_EQ(open_sqlite_store(path_)->get_int("Coins"), 400);
+    EXPECT_EQ(open_sqlite_store(path_)->entries(), carried);
     EXPECT_EQ(error_lines().size(), 1u) << "the fresh store must open cleanly";
 }
 
@@ -302,7 +309,8 @@ const Damage kDamages[] = {
          std::string bytes = read_file(path);
          bytes[39] = 3;  // the header's count of free pages, a big-endian integer at offset 36
          write_file(path, bytes);
-     }},
+     },
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStore, ::testing::ValuesIn(kDamages),

@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SceneTest, TextThatIsNotJsonIsRefused) {
     h.memory_scenes().put("Broken", "{\"objects\": [");
     EXPECT_FALSE(h.load("Broken"));
-    EXPECT_EQ(h.log().lines.back().text, "Broken.json: not valid JSON");
+    EXPECT_EQ(h.log().lines.back().text, "Broken.json: not valid JSON at byte 14");
 }
 
 TEST_F(SceneTest, PrefabInstancesTakeOverridesAndOuterReferencesReachInside) {

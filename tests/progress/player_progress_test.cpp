@@ -9,6 +9,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "platform/local_time.h"
 #include "platform/log.h"
 
 namespace skyramp::progress {
@@ -43,8 +44,35 @@ TEST(ProgressEntries, IntegersReadDefaultOnFreshInstallAndStoredValueAfter) {
         MemorySaveStore store;
         EXPECT_EQ(row.entry.key, row.key);
         EXPECT_EQ(read(store, row.entry), row.fresh);
-        store.set_int(row.key, 42);
-        EXPECT_EQ(read(store, row.entry), 42);
+        store.set_int(row.key, 7);
+        EXPECT_EQ(read(store, row.entry), 7);
+    }
+}
+
+// [Checked read] a stored value outside the range the game writes reads as the nearest value inside it,
+// with an error line, for every reader alike (the menu shows it, the level completion compares it).
+TEST(ProgressEntries, OpenLevelsOutsideOneToTenReadClampedWithAnErrorLine) {
+    constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+    const struct {
+        std::int32_t stored;
+        std::int32_t read;
+    } rows[] = {{0, 1}, {-5, 1}, {lowest, 1}, {11, 10}, {1, 1}, {10, 10}};
+    for (const IntEntry entry : {levels_unlocked_easy, levels_unlocked_expert}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(entry.key) + " " + std::to_string(row.stored));
+            auto capture = std::make_shared<CaptureSink>();
+            const auto attached = log::attach(capture);
+            MemorySaveStore store;
+            store.set_int(entry.key, row.stored);
+            EXPECT_EQ(read(store, entry), row.read);
+            if (row.read == row.stored) {
+                EXPECT_TRUE(capture->lines.empty());
+            } else {
+                EXPECT_TRUE(capture->contains(std::string(entry.key) + ": stored " +
+                                              std::to_string(row.stored) + " is outside 1 to 10; using " +
+                                              std::to_string(row.read)));
+            }
+        }
     }
 }
 
@@ -84,6 +112,19 @@ TEST(ProgressEntries, DailyGiftIsDueOnFreshInstall) {
                               last_gift.tm_hour, last_gift.tm_min, last_gift.tm_sec),
               std::make_tuple(2019, 6, 12, 18, 32, 0));
     EXPECT_GE(std::difftime(std::time(nullptr), std::mktime(&last_gift)), 24 * 3600.0);
+}
+
+// [M_time] texts naming instants far from now, or no date at all, are unreadable rather than wrapped.
+TEST(ProgressEntries, DateTimesFarFromNowOrImpossibleAreUnreadable) {
+    for (const char* text :
+         {"9999-12-31 23:59:59", "0001-01-01 00:00:00", "2300-01-01 00:00:00", "1600-06-01 12:00:00",
+          "9999-99-99 99:99:99", "2026-13-01 00:00:00", "2026-00-10 00:00:00", "2026-12-24 24:00:00"})
+        EXPECT_FALSE(local_time::parse(text, date_time_format)) << text;
+    for (const char* text : {"2262-01-01 00:00:00", "1700-01-01 00:00:00", "2026-12-24 23:59:59"}) {
+        const auto instant = local_time::parse(text, date_time_format);
+        ASSERT_TRUE(instant) << text;
+        EXPECT_EQ(local_time::format(*instant, date_time_format), text);
+    }
 }
 
 TEST(ProgressEntries, DateTimeFormatReadsBackWhatItWrote) {
@@ -137,13 +178,30 @@ INSTANTIATE_TEST_SUITE_P(Texts, OwnedCarsDecoding,
                                            OwnedCase{"76543210", "11111111", 0},  // every car, any order
                                            OwnedCase{"3x8-", "00001001", 3}));    // outside the format
 
+// The line names a whole character, never half of one, and bytes that are not UTF-8 come out escaped.
 TEST(OwnedCars, NamesTheSkippedCharacter) {
-    auto capture = std::make_shared<CaptureSink>();
-    const auto attached = log::attach(capture);
-    MemorySaveStore store;
-    store.set_text("totalCar", "2x");
-    EXPECT_EQ(owned_cars(store), OwnedCars("00000101"));
-    EXPECT_TRUE(capture->contains("totalCar: skipped bad character 'x', car indices are 0 to 7"));
+    const struct {
+        std::string total_car;
+        std::string named;
+    } rows[] = {
+        {"2x", "x"},
+        {"2\xC3\xA9", "\xC3\xA9"},          // é
+        {"2\xE2\x82\xAC", "\xE2\x82\xAC"},  // €
+        {"2\xC3", "\\xC3"},                 // a character cut off by the end of the text
+        {"2\xFF", "\\xFF"},
+        {"\xC3\x32", "\\xC3"},  // a lead byte without its continuation keeps the digit after it ('2')
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.named);
+        auto capture = std::make_shared<CaptureSink>();
+        const auto attached = log::attach(capture);
+        MemorySaveStore store;
+        store.set_text("totalCar", row.total_car);
+        EXPECT_EQ(owned_cars(store), OwnedCars("00000101"));
+        ASSERT_EQ(capture->lines.size(), 1u);
+        EXPECT_EQ(capture->lines[0].text,
+                  "totalCar: skipped bad character '" + row.named + "', car indices are 0 to 7");
+    }
 }
 
 // [Progress][videos] Carousel cars 2 to 8 unlock after 3, 5, 6, 7, 8, 9 and 10 rewarded videos.

@@ -9,6 +9,7 @@
 #include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/render/renderer.h"
+#include "platform/save_store.h"
 #include "platform/view/view_system.h"
 #include "tests/support/engine_fixture.h"
 #include "tools/scenario/scenario_runner.h"
@@ -174,12 +175,34 @@ TEST_F(ScenarioTest, BadStepsStopTheScriptWithAnErrorLine) {
     };
     const Case cases[] = {
         {R"({"fly": 1})", "scenario: /steps/0: unknown step \"fly\""},
-        {R"({"advance": "soon"})", "scenario: /steps/0: expected seconds of game time"},
+        {R"({"advance": "soon"})", "scenario: /steps/0: expected seconds of game time, 0 to 86400"},
+        // Times, counts and stored integers are bounded, so a typo can neither hang the run nor wrap.
+        {R"({"advance": 1e12})", "scenario: /steps/0: expected seconds of game time, 0 to 86400"},
+        {R"({"advance": -1})", "scenario: /steps/0: expected seconds of game time, 0 to 86400"},
+        {R"({"advance_real": 1e300})", "scenario: /steps/0: expected seconds of real time, 0 to 86400"},
+        {R"({"hold": "W", "seconds": 1e12})",
+         "scenario: /steps/0: seconds: expected real seconds, 0 to 86400"},
+        {R"({"frames": 4294967297})", "scenario: /steps/0: expected a frame count, 0 to 5184000"},
+        {R"({"frame_step": 1e9})", "scenario: /steps/0: expected seconds per frame, above 0 and at most 1"},
+        {R"({"time_scale": -1})", "scenario: /steps/0: expected a time scale, 0 to 100"},
+        {R"({"store": {"Coins": 4294967297}})",
+         "scenario: /steps/0: \"Coins\": the integer does not fit 32 bits"},
+        {R"({"store": {"Coins": 1.5}})", "scenario: /steps/0: \"Coins\": expected an integer or a text"},
+        {R"({"device": {"screen": [4294968896, 900]}})",
+         "scenario: /steps/0: screen: expected [width, height], 1 to 65536 each"},
+        {R"({"ads": {"fault": "broken"}})",
+         "scenario: /steps/0: fault: expected normal, failing, no-init, late, twice or out-of-order"},
         {R"({"call": "Logic", "component": "Probe", "operation": "Explode"})",
          "scenario: /steps/0: no operation \"Explode\" in Probe"},
         {R"({"call": "Logic", "component": "Probe", "operation": "SetCount", "argument": {"text": "3"}})",
          "scenario: /steps/0: Probe.SetCount takes an int argument, not a text argument"},
         {R"({"clock": "yesterday"})",
+         "scenario: /steps/0: expected an instant like \"2026-12-23T10:00:00Z\""},
+        {R"({"clock": "2026-99-99T99:99:99Z"})",
+         "scenario: /steps/0: expected an instant like \"2026-12-23T10:00:00Z\""},
+        {R"({"clock": "9999-12-31T00:00:00Z"})",
+         "scenario: /steps/0: expected an instant like \"2026-12-23T10:00:00Z\""},
+        {R"({"clock": "0001-01-01T00:00:00Z"})",
          "scenario: /steps/0: expected an instant like \"2026-12-23T10:00:00Z\""},
         {R"({"set": "Logic", "component": "Probe", "field": "count", "value": "many"})",
          "scenario: /steps/0: expected an integer"},
@@ -208,6 +231,23 @@ TEST_F(ScenarioTest, RestartOnTheSameDataFolderKeepsTheStore) {
         {"store": {"Coins": 77}}, {"restart": true}, {"dump": "Canvas/Label"}]})"));
     EXPECT_EQ(again.back()["store"]["Coins"], 77);
     EXPECT_EQ(with_key(again, "dump").at(0)["text"], "ready") << "the scene was loaded afresh";
+}
+
+// A store written outside the game may hold keys and texts that are not UTF-8: they come out escaped and
+// every output line stays JSON.
+TEST_F(ScenarioTest, StoredTextsThatAreNotUtf8ComeOutEscaped) {
+    options.data_dir = data_dir.string();
+    std::filesystem::create_directories(data_dir);
+    {
+        const auto store = open_sqlite_store((data_dir / "save.db").string());
+        store->set_text("totalCar", "0\xC3");
+        store->set_text("Name\xFF", "\xE2\x82");
+    }
+    const auto lines = run(json::parse(R"({"scene": "Counter", "steps": [{"dump_store": true}]})"));
+    const auto stores = with_key(lines, "store");
+    ASSERT_FALSE(stores.empty());
+    EXPECT_EQ(stores.back()["store"]["totalCar"], "0\\xC3");
+    EXPECT_EQ(stores.back()["store"]["Name\\xFF"], "\\xE2\\x82");
 }
 
 TEST_F(ScenarioTest, PointerStepsPressTheButtonOnScreen) {

@@ -1,6 +1,9 @@
 #include "tools/scenario/scenario_runner.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <ostream>
 
 #include "platform/analytics.h"
@@ -9,6 +12,7 @@
 #include "platform/backends/headless/game_bindings.h"
 #include "platform/content/content_service.h"
 #include "platform/layers.h"
+#include "platform/log.h"
 #include "platform/reflection.h"
 #include "platform/scene_reader.h"
 #include "platform/ui_elements.h"
@@ -40,6 +44,44 @@ std::optional<std::string> read_value(PathReferences& ctx,
     if (auto e = read(ctx)) return e->substr(e->find(": ") + 2);
     if (!ctx.error.empty()) return ctx.error;
     return {};
+}
+
+// A script's times and counts are bounded: a day of game time at most, so a typo cannot hang the run.
+constexpr double longest_step = 24 * 60 * 60;
+constexpr std::int64_t most_frames = 24 * 60 * 60 * 60;
+constexpr double longest_frame = 1.0;
+constexpr double largest_time_scale = 100;
+
+/// `v` as an integer in [lo, hi]; none for anything else, so a large number never wraps into range.
+std::optional<std::int64_t> integer_in(const json& v, std::int64_t lo, std::int64_t hi) {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(hi)) return std::nullopt;
+        return static_cast<std::int64_t>(u);
+    }
+    if (!v.is_number_integer()) return std::nullopt;
+    const auto i = v.get<std::int64_t>();
+    if (i < lo || i > hi) return std::nullopt;
+    return i;
+}
+
+/// `v` as a finite number in [lo, hi].
+std::optional<double> number_in(const json& v, double lo, double hi) {
+    if (!v.is_number()) return std::nullopt;
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || d < lo || d > hi) return std::nullopt;
+    return d;
+}
+
+std::optional<int> int32_of(const json& v) {
+    auto i =
+        integer_in(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+    return i ? std::optional<int>(static_cast<int>(*i)) : std::nullopt;
+}
+
+/// Seconds of a step: 0 up to a day.
+std::optional<double> step_seconds(const json& v) {
+    return number_in(v, 0, longest_step);
 }
 
 }  // namespace
@@ -185,8 +227,14 @@ void ScenarioRunner::start_harness() {
 
 json ScenarioRunner::store_json() {
     json store = json::object();
-    for (auto& [key, value] : harness_->engine().store().entries())
-        std::visit([&](const auto& v) { store[key] = v; }, value);
+    // Stored keys and texts may come from outside the game; the output stays valid UTF-8.
+    for (auto& [key, value] : harness_->engine().store().entries()) {
+        json& entry = store[log::escape_non_utf8(key)];
+        if (const auto* text = std::get_if<std::string>(&value))
+            entry = log::escape_non_utf8(*text);
+        else
+            entry = std::get<std::int32_t>(value);
+    }
     return store;
 }
 
@@ -254,36 +302,40 @@ GameObject* ScenarioRunner::object_at(const json& path, Error& error) {
 
 ScenarioRunner::Error ScenarioRunner::advance(const json& step) {
     const json& v = step["advance"];
-    if (!v.is_number()) return "expected seconds of game time";
+    const auto seconds = step_seconds(v);
+    if (!seconds) return "expected seconds of game time, 0 to 86400";
     if (harness_->engine().time().time_scale() <= 0)
         return "game time is paused (time scale 0); use advance_real";
-    if (!harness_->advance_game(v.get<double>()))
+    if (!harness_->advance_game(*seconds))
         report({{"advance", v}, {"stopped", "game time stopped at time scale 0"}});
     return {};
 }
 
 ScenarioRunner::Error ScenarioRunner::advance_real(const json& step) {
-    if (!step["advance_real"].is_number()) return "expected seconds of real time";
-    harness_->advance_real(step["advance_real"].get<double>());
+    const auto seconds = step_seconds(step["advance_real"]);
+    if (!seconds) return "expected seconds of real time, 0 to 86400";
+    harness_->advance_real(*seconds);
     return {};
 }
 
 ScenarioRunner::Error ScenarioRunner::frames(const json& step) {
-    if (!step["frames"].is_number_integer()) return "expected a frame count";
-    harness_->frames(step["frames"].get<int>());
+    const auto count = integer_in(step["frames"], 0, most_frames);
+    if (!count) return "expected a frame count, 0 to 5184000";
+    harness_->frames(static_cast<int>(*count));
     return {};
 }
 
 ScenarioRunner::Error ScenarioRunner::frame_step(const json& step) {
-    const json& v = step["frame_step"];
-    if (!v.is_number() || v.get<double>() <= 0) return "expected seconds per frame";
-    harness_->set_frame_seconds(v.get<double>());
+    const auto seconds = number_in(step["frame_step"], 0, longest_frame);
+    if (!seconds || *seconds <= 0) return "expected seconds per frame, above 0 and at most 1";
+    harness_->set_frame_seconds(*seconds);
     return {};
 }
 
 ScenarioRunner::Error ScenarioRunner::time_scale(const json& step) {
-    if (!step["time_scale"].is_number()) return "expected a time scale";
-    harness_->engine().time().set_time_scale(step["time_scale"].get<double>());
+    const auto scale = number_in(step["time_scale"], 0, largest_time_scale);
+    if (!scale) return "expected a time scale, 0 to 100";
+    harness_->engine().time().set_time_scale(*scale);
     return {};
 }
 
@@ -332,7 +384,8 @@ ScenarioRunner::Error ScenarioRunner::key(const json& step) {
 ScenarioRunner::Error ScenarioRunner::hold(const json& step) {
     const json& v = step["hold"];
     if (!v.is_string()) return "expected a key name";
-    if (step.contains("seconds") && !step["seconds"].is_number()) return "seconds: expected real seconds";
+    if (step.contains("seconds") && !step_seconds(step["seconds"]))
+        return "seconds: expected real seconds, 0 to 86400";
     Input& input = harness_->engine().input();
     input.key_down(v.get<std::string>());
     if (!step.contains("seconds")) return {};
@@ -351,7 +404,8 @@ ScenarioRunner::Error ScenarioRunner::hold_axis(const json& step) {
     const json& v = step["hold_axis"];
     if (!v.is_string() || !step.contains("value") || !step["value"].is_number())
         return "expected {\"hold_axis\": name, \"value\": -1..1}";
-    if (step.contains("seconds") && !step["seconds"].is_number()) return "seconds: expected real seconds";
+    if (step.contains("seconds") && !step_seconds(step["seconds"]))
+        return "seconds: expected real seconds, 0 to 86400";
     Input& input = harness_->engine().input();
     input.set_axis_source(v.get<std::string>(), "script", step["value"].get<float>());
     if (!step.contains("seconds")) return {};
@@ -387,12 +441,15 @@ ScenarioRunner::Error ScenarioRunner::store(const json& step) {
     if (!values.is_object()) return "expected {key: integer or text}";
     SaveStore& store = harness_->engine().store();
     for (auto& [key, value] : values.items()) {
-        if (value.is_number_integer())
-            store.set_int(key, value.get<int>());
-        else if (value.is_string())
+        if (value.is_string()) {
             store.set_text(key, value.get<std::string>());
-        else
+        } else if (value.is_number_integer()) {
+            const auto stored = int32_of(value);
+            if (!stored) return "\"" + key + "\": the integer does not fit 32 bits";
+            store.set_int(key, *stored);
+        } else {
             return "\"" + key + "\": expected an integer or a text";
+        }
     }
     return {};
 }
@@ -513,15 +570,18 @@ ScenarioRunner::Error ScenarioRunner::device(const json& step) {
     if (!d.is_object()) return "expected {\"memory_mb\": N, \"screen\": [w, h]}";
     Device& device = harness_->engine().device();
     if (d.contains("memory_mb")) {
-        if (!d["memory_mb"].is_number_integer()) return "memory_mb: expected an integer";
-        device.memory_mb = d["memory_mb"].get<int>();
+        const auto mb = int32_of(d["memory_mb"]);
+        if (!mb || *mb < 0) return "memory_mb: expected a whole number of megabytes";
+        device.memory_mb = *mb;
     }
     if (d.contains("screen")) {
         const json& s = d["screen"];
-        if (!s.is_array() || s.size() != 2 || !s[0].is_number_integer() || !s[1].is_number_integer())
-            return "screen: expected [width, height]";
-        device.screen_width = s[0].get<int>();
-        device.screen_height = s[1].get<int>();
+        const bool pair = s.is_array() && s.size() == 2;
+        const auto width = pair ? integer_in(s[0], 1, 65536) : std::nullopt;
+        const auto height = pair ? integer_in(s[1], 1, 65536) : std::nullopt;
+        if (!width || !height) return "screen: expected [width, height], 1 to 65536 each";
+        device.screen_width = static_cast<int>(*width);
+        device.screen_height = static_cast<int>(*height);
     }
     return {};
 }
@@ -567,6 +627,13 @@ ScenarioRunner::Error ScenarioRunner::ads(const json& step) {
         return "expected {format: {fill, latency, load_error, show_fails, countdown, close_after}}";
     auto& ads = harness_->ads();
     for (auto& [name, settings] : v.items()) {
+        if (name == "fault") {
+            const auto fault =
+                settings.is_string() ? ad_sdk::parse_ad_fault(settings.get<std::string>()) : std::nullopt;
+            if (!fault) return "fault: expected normal, failing, no-init, late, twice or out-of-order";
+            ads.set_fault(*fault);
+            continue;
+        }
         if (name == "seed" || name == "startup_latency") {
             if (name == "seed" && (!settings.is_number_integer() || settings.get<std::int64_t>() < 0))
                 return "seed: expected a whole number";
@@ -605,7 +672,7 @@ ScenarioRunner::Error ScenarioRunner::dump(const json& step) {
         json line = {{"dump", path}, {"exists", g != nullptr}};
         if (g) {
             line["shown"] = g->shown();
-            if (auto* t = g->get_component<Text>()) line["text"] = t->text;
+            if (auto* t = g->get_component<Text>()) line["text"] = log::escape_non_utf8(t->text);
             if (g->get_component<Button>()) line["clickable"] = harness_->clickable(path);
         }
         emit(line);

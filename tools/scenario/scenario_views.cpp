@@ -9,6 +9,7 @@
 #include "platform/bindable_event.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/local_time.h"
 
 namespace skyramp {
 
@@ -68,9 +69,16 @@ std::optional<WallTime> parse_instant(const std::string& text) {
     if (fraction < 0 || !offset) return std::nullopt;
     tm.tm_year -= 1900;
     tm.tm_mon -= 1;
-    const auto whole = std::chrono::system_clock::from_time_t(timegm(&tm) - *offset);
-    return whole + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                       std::chrono::duration<double>(fraction));
+    const std::tm written = tm;
+    const std::time_t seconds = timegm(&tm);
+    // timegm rolls "99-99" over into a later date instead of refusing it.
+    if (tm.tm_year != written.tm_year || tm.tm_mon != written.tm_mon || tm.tm_mday != written.tm_mday ||
+        tm.tm_hour != written.tm_hour || tm.tm_min != written.tm_min || tm.tm_sec != written.tm_sec)
+        return std::nullopt;
+    const auto whole = local_time::from_seconds(seconds - *offset);
+    if (!whole) return std::nullopt;
+    return *whole + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                        std::chrono::duration<double>(fraction));
 }
 
 std::string format_instant(WallTime t) {
