@@ -44,7 +44,14 @@ bool open_level(Harness& host, int level, bool expert) {
     return host.load(std::to_string(level));
 }
 
-bool press_start(Harness& host, int level) {
+/// Each mode's branch of a level scene holds its own driver, on that mode's route.
+std::string test_driver_path(bool expert) {
+    return std::string(expert ? "ExpertMode" : "EasyMode") + "/Test Driver";
+}
+
+}  // namespace
+
+bool press_level_start(Harness& host, int level) {
     const char* start = nullptr;
     const auto start_offered = [&] {
         for (const char* button : start_buttons)
@@ -59,15 +66,7 @@ bool press_start(Harness& host, int level) {
     return true;
 }
 
-/// Each mode's branch of a level scene holds its own driver, on that mode's route.
-std::string test_driver_path(bool expert) {
-    return std::string(expert ? "ExpertMode" : "EasyMode") + "/Test Driver";
-}
-
-}  // namespace
-
-WaypointDriver* start_scripted_level(Harness& host, int level, bool expert) {
-    if (!open_level(host, level, expert) || !press_start(host, level)) return nullptr;
+WaypointDriver* switch_on_driver(Harness& host, int level, bool expert) {
     GameObject* holder = host.find(test_driver_path(expert));
     auto* driver = holder ? holder->get_component<WaypointDriver>() : nullptr;
     if (!driver) {
@@ -76,6 +75,11 @@ WaypointDriver* start_scripted_level(Harness& host, int level, bool expert) {
     }
     driver->set_enabled(true);
     return driver;
+}
+
+WaypointDriver* start_scripted_level(Harness& host, int level, bool expert) {
+    if (!open_level(host, level, expert) || !press_level_start(host, level)) return nullptr;
+    return switch_on_driver(host, level, expert);
 }
 
 }  // namespace skyramp

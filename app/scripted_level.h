@@ -11,4 +11,11 @@ class WaypointDriver;
 /// after an error line, when the level does not load or never gets to the driving.
 WaypointDriver* start_scripted_level(Harness& host, int level, bool expert);
 
+/// On a loaded level: gets past the instructions or the cutscene, presses start and runs the 3-2-1;
+/// false after an error line when the level never gets to the driving.
+bool press_level_start(Harness& host, int level);
+
+/// The loaded level's scripted driver of a mode, switched on; null after an error line.
+WaypointDriver* switch_on_driver(Harness& host, int level, bool expert);
+
 }  // namespace skyramp

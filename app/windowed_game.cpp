@@ -19,7 +19,12 @@
 #include "platform/backends/headless/game_bindings.h"
 #include "platform/backends/headless/harness.h"
 #include "platform/backends/sdl_audio/sdl_audio_output.h"
+#include "platform/backends/sdl_gl/link_opener.h"
 #include "platform/backends/sdl_gl/sdl_gl_renderer.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/backends/web/browser_link.h"
+#include "platform/backends/web/browser_loop.h"
+#endif
 #include "platform/log.h"
 #include "platform/render/quality.h"
 #include "platform/view/view_system.h"
@@ -131,6 +136,7 @@ GameHost start_host(const LaunchOptions& o, const BuildList& list, bool echo, Pr
     Engine& engine = host.engine();
     engine.scenes().set_build_list(list.scenes);
     if (o.offline) engine.device().reachability = Reachability::not_reachable;
+    host.ads().set_fault(o.ad_fault);
     if (!profile) game.content = std::make_unique<HostedContent>(host, o.data_dir, o.content_url, o.offline);
     bind_game_axes(engine.input());
     choose_level(o, engine);
@@ -265,6 +271,7 @@ int run_script(const LaunchOptions& o, const BuildList& list) {
     runner.on_new_harness([&](Harness& h) {
         h.engine().scenes().set_build_list(list.scenes);
         if (o.offline) h.engine().device().reachability = Reachability::not_reachable;
+        h.ads().set_fault(o.ad_fault);
         content.reset();  // the engine it served is gone already
         content = add_content_service(h.engine(), o.data_dir, o.content_url, o.offline);
         choose_level(o, h.engine());
@@ -282,41 +289,98 @@ int run_script(const LaunchOptions& o, const BuildList& list) {
     return runner.run(script);
 }
 
-int run_windowed(const LaunchOptions& o, const BuildList& list) {
-    WindowOptions window;
-    window.size = {o.width, o.height};
-    window.vsync = o.profile <= 0 && o.screenshot.empty();
-    auto renderer = SdlGlRenderer::create(window);
-    if (!renderer) return 1;
-    std::optional<ProfileRun> profile = profile_run(o);
-    ProfileRun* run = profile ? &*profile : nullptr;
-    GameHost game = start_host(o, list, true, run);
-    if (!game.host) return 1;
-    auto& host = game.host;
-    Engine& engine = host->engine();
-    engine.device().memory_mb = SDL_GetSystemRAM();
-    std::unique_ptr<ViewSystem> view_owner = attach_view(*host, *renderer, o);
-    ViewSystem& view = *view_owner;
-    SdlAudioOutput speakers(engine.audio());
-    renderer->set_inspector([&] { draw_inspector(engine); });
-    log::info("Renderer: " + renderer->gl_renderer_name());
+namespace {
 
-    WindowInput input(*host, *renderer);
-    const bool fixed_step = run || !o.screenshot.empty();
-    auto last = Clock::now();
-    for (int frames = 0; input.pump() && !finished(run, engine, frames, o.frames); ++frames) {
-        const double measured = std::clamp(seconds_since(last), 0.0, 0.25);
-        last = Clock::now();
-        if (!o.screenshot.empty() && o.frames > 0 && frames == o.frames - 1)
-            view.request_screenshot(o.screenshot);
-        const auto start = Clock::now();
-        host->frame(fixed_step ? fixed_frame : measured);
-        const double render = view.last_build_seconds() + view.last_draw_seconds();
-        if (run) run->add(seconds_since(start) - render, render);
+/// The windowed game's parts, kept together so that the browser's loop can go on with them after
+/// run_windowed has returned to the page.
+class WindowedRun {
+public:
+    explicit WindowedRun(const LaunchOptions& o) : o_(o), profile_(profile_run(o_)) {}
+
+    /// Opens the window and starts the host; false after an error line.
+    bool open(const BuildList& list) {
+        WindowOptions window;
+        window.size = {o_.width, o_.height};
+        window.vsync = o_.profile <= 0 && o_.screenshot.empty();
+        renderer_ = SdlGlRenderer::create(window);
+        if (!renderer_) return false;
+        game_ = start_host(o_, list, true, run());
+        if (!game_.host) return false;
+        Engine& engine = game_.host->engine();
+        engine.device().memory_mb = SDL_GetSystemRAM();
+#ifdef __EMSCRIPTEN__
+        engine.device().open_url = [](const std::string& url) { open_in_new_tab(url); };
+#else
+        engine.device().open_url = [](const std::string& url) { open_with_desktop(url); };
+#endif
+        view_ = attach_view(*game_.host, *renderer_, o_);
+        speakers_ = std::make_unique<SdlAudioOutput>(engine.audio());
+        renderer_->set_inspector([&engine] { draw_inspector(engine); });
+        log::info("Renderer: " + renderer_->gl_renderer_name());
+        input_ = std::make_unique<WindowInput>(*game_.host, *renderer_);
+        last_ = Clock::now();
+        return true;
     }
-    engine.remove_system(view);
-    if (run) run->print(engine);
+
+    /// One frame; false once the window is closed or the run is over.
+    bool frame() {
+        Engine& engine = game_.host->engine();
+        if (!input_->pump() || finished(run(), engine, frames_, o_.frames)) return false;
+        const double measured = std::clamp(seconds_since(last_), 0.0, 0.25);
+        last_ = Clock::now();
+        if (!o_.screenshot.empty() && o_.frames > 0 && frames_ == o_.frames - 1)
+            view_->request_screenshot(o_.screenshot);
+        const auto start = Clock::now();
+        const bool fixed_step = run() || !o_.screenshot.empty();
+        game_.host->frame(fixed_step ? fixed_frame : measured);
+        const double render = view_->last_build_seconds() + view_->last_draw_seconds();
+        if (run()) run()->add(seconds_since(start) - render, render);
+        ++frames_;
+        return true;
+    }
+
+    void finish() {
+        Engine& engine = game_.host->engine();
+        engine.remove_system(*view_);
+        if (run()) run()->print(engine);
+    }
+
+private:
+    ProfileRun* run() {
+        return profile_ ? &*profile_ : nullptr;
+    }
+
+    const LaunchOptions o_;
+    std::optional<ProfileRun> profile_;
+    std::unique_ptr<SdlGlRenderer> renderer_;
+    GameHost game_;
+    std::unique_ptr<ViewSystem> view_;
+    std::unique_ptr<SdlAudioOutput> speakers_;
+    std::unique_ptr<WindowInput> input_;
+    Clock::time_point last_;
+    int frames_ = 0;
+};
+
+}  // namespace
+
+int run_windowed(const LaunchOptions& o, const BuildList& list) {
+#ifdef __EMSCRIPTEN__
+    // The page outlives this call: the game lives on the heap for the browser's loop.
+    auto* game = new WindowedRun(o);
+    if (!game->open(list)) return 1;
+    run_browser_loop([game] {
+        if (game->frame()) return true;
+        game->finish();
+        return false;
+    });
+#else
+    WindowedRun game(o);
+    if (!game.open(list)) return 1;
+    while (game.frame()) {
+    }
+    game.finish();
     return 0;
+#endif
 }
 
 int run_headless(const LaunchOptions& o, const BuildList& list) {

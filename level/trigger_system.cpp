@@ -17,7 +17,7 @@ const GameObject& topmost(const GameObject& object) {
 }  // namespace
 
 bool TaggedZone::detects(const std::string& tag) const {
-    return std::ranges::find(tagsToDetect, tag) != tagsToDetect.end();
+    return std::find(tagsToDetect.begin(), tagsToDetect.end(), tag) != tagsToDetect.end();
 }
 
 void TriggerSystem::describe(Describer<TriggerSystem>& d) {

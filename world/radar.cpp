@@ -50,14 +50,16 @@ void Radar::fixed_update() {
 }
 
 void Radar::AddRadarObject(GameObject* Obj) {
-    if (!Obj || std::ranges::find(trackedObjects, Ref<GameObject>(Obj)) != trackedObjects.end()) return;
+    if (!Obj) return;
+    if (std::find(trackedObjects.begin(), trackedObjects.end(), Ref<GameObject>(Obj)) != trackedObjects.end())
+        return;
     trackedObjects.emplace_back(Obj);
     build();
 }
 
 void Radar::RemoveRadarObject(GameObject* Obj) {
     if (!game_object().shown() || !Obj) return;
-    const auto at = std::ranges::find(trackedObjects, Ref<GameObject>(Obj));
+    const auto at = std::find(trackedObjects.begin(), trackedObjects.end(), Ref<GameObject>(Obj));
     if (at == trackedObjects.end()) return;
     const auto i = at - trackedObjects.begin();
     for (auto* list : {&radarObjects, &borderObjects}) {

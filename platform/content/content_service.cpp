@@ -79,7 +79,7 @@ ContentService::ContentService(Engine& engine, ContentSettings settings, std::un
       settings_(std::move(settings)),
       address_(ContentAddress::parse(settings_.content_address)),
       base_(address_ ? address_->base : ""),
-      transport_(transport ? std::move(transport) : std::make_unique<CurlTransport>()),
+      transport_(transport ? std::move(transport) : make_default_transport()),
       cache_(cache_folder_of(settings_.data_folder), std::move(writers)) {
     if (!settings_.offline)
         probe_ = std::make_unique<ReachabilityProbe>(address_, settings_.probe_interval_seconds);

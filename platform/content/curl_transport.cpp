@@ -191,4 +191,8 @@ void CurlTransport::shutdown() {
     for (auto& job : jobs) job->thread.join();
 }
 
+std::unique_ptr<Transport> make_default_transport() {
+    return std::make_unique<CurlTransport>();
+}
+
 }  // namespace skyramp

@@ -14,6 +14,15 @@ namespace {
 // last piece instead of the whole package.
 constexpr off_t writeback_step = 4 << 20;
 
+void start_writeback(int fd, off_t from, off_t length) {
+#ifdef __EMSCRIPTEN__
+    // The browser's files are in memory until the page writes them to its storage.
+    (void)fd, (void)from, (void)length;
+#else
+    ::sync_file_range(fd, from, length, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 class PosixFileWriter final : public FileWriter {
 public:
     explicit PosixFileWriter(int fd) : fd_(fd) {}
@@ -29,7 +38,7 @@ public:
             written_ += n;
         }
         if (written_ - flushed_ >= writeback_step) {
-            ::sync_file_range(fd_, flushed_, written_ - flushed_, SYNC_FILE_RANGE_WRITE);
+            start_writeback(fd_, flushed_, written_ - flushed_);
             flushed_ = written_;
         }
         return true;

@@ -36,4 +36,7 @@ public:
     virtual void shutdown() = 0;
 };
 
+/// The build's own transport: libcurl on the desktop, the page's fetch in the browser.
+[[nodiscard]] std::unique_ptr<Transport> make_default_transport();
+
 }  // namespace skyramp

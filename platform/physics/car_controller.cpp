@@ -158,8 +158,8 @@ ReadError FieldCodec<VehicleTuning>::read(const nlohmann::json& j, VehicleTuning
     if (!j.is_object()) return ctx.fail("expected an object of tuning values");
     for (const auto& [name, value] : j.items()) {
         const auto& keys = tuning_keys();
-        const auto found =
-            std::find_if(keys.begin(), keys.end(), [&](const TuningKey& k) { return name == k.name; });
+        const auto found = std::find_if(keys.begin(), keys.end(),
+                                        [&name = name](const TuningKey& k) { return name == k.name; });
         if (found == keys.end()) return ctx.fail("no tuning value \"" + name + "\"");
         if (auto error =
                 read_member(j, name, ctx, [&](const nlohmann::json& m) { return found->read(m, v, ctx); }))

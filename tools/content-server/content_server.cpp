@@ -84,10 +84,25 @@ std::optional<std::string> ContentServer::resolve(const std::string& request_pat
     std::error_code ec;
     const fs::path root = fs::canonical(options_.root, ec);
     if (ec) return std::nullopt;
-    const fs::path path = fs::weakly_canonical(root / fs::path(request_path).relative_path(), ec);
+    fs::path path = fs::weakly_canonical(root / fs::path(request_path).relative_path(), ec);
+    // A folder stands for its page, so the browser build is served at its own address.
+    if (!ec && fs::is_directory(path, ec)) path /= "index.html";
     if (ec || !is_inside(root, path) || !fs::is_regular_file(path, ec)) return std::nullopt;
     return path.string();
 }
+
+namespace {
+
+/// The browser build's files need their types: a page, its script, and code it compiles while it streams.
+const char* content_type(const fs::path& path) {
+    static const std::pair<const char*, const char*> types[] = {
+        {".html", "text/html; charset=utf-8"}, {".js", "text/javascript"}, {".wasm", "application/wasm"}};
+    for (auto [extension, type] : types)
+        if (path.extension() == extension) return type;
+    return "application/octet-stream";
+}
+
+}  // namespace
 
 void ContentServer::serve(const httplib::Request& request, httplib::Response& response) {
     Interceptor interceptor;
@@ -112,8 +127,7 @@ void ContentServer::serve_file(const httplib::Request& request, httplib::Respons
     const uint64_t throttle = options_.throttle_bytes_per_s;
     response.status = 200;
     response.set_content_provider(
-        size, "application/octet-stream",
-        [file, throttle](size_t offset, size_t length, httplib::DataSink& sink) {
+        size, content_type(*path), [file, throttle](size_t offset, size_t length, httplib::DataSink& sink) {
             // Small pieces when throttled, so a progress bar moves in many steps.
             const size_t piece =
                 throttle ? std::max<size_t>(1, std::min<size_t>(chunk_bytes, throttle / 50)) : chunk_bytes;

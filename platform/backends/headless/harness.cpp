@@ -18,12 +18,23 @@ std::optional<std::string> MemorySceneSource::read(const std::string& name, std:
     return it->second;
 }
 
+namespace {
+
+#ifdef __EMSCRIPTEN__
+// The browser build has no threads: each frame's wait for due reports delivers them.
+constexpr auto ad_delivery = ad_sdk::Delivery::pumped;
+#else
+constexpr auto ad_delivery = ad_sdk::Delivery::own_thread;
+#endif
+
+}  // namespace
+
 Harness::Harness(HarnessOptions options)
     : options_(std::move(options)),
       capture_(std::make_shared<CaptureSink>()),
       memory_scenes_(std::make_shared<MemorySceneSource>()),
       ad_clock_(std::make_shared<ad_sdk::ManualAdClock>()),
-      ads_(std::make_unique<ad_sdk::SimulatedAdNetwork>(ad_clock_)) {
+      ads_(std::make_unique<ad_sdk::SimulatedAdNetwork>(ad_clock_, ad_delivery)) {
     ads_->make_current();
     // No one is there to close full-screen ads in a headless run; they close themselves.
     for (auto format : {ad_sdk::AdFormat::interstitial, ad_sdk::AdFormat::rewarded,

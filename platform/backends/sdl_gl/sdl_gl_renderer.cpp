@@ -81,10 +81,21 @@ struct SdlGlRenderer::State {
     void draw_ui(const render::RenderFrame& frame, bool minimap, glm::ivec2 size);
 };
 
+#ifdef __EMSCRIPTEN__
+// The browser's WebGL 2 is OpenGL ES 3.0.
+constexpr int gl_minor_version = 0;
+constexpr int gl_profile = SDL_GL_CONTEXT_PROFILE_ES;
+constexpr gl::Dialect gl_dialect = gl::Dialect::es;
+#else
+constexpr int gl_minor_version = 3;
+constexpr int gl_profile = SDL_GL_CONTEXT_PROFILE_CORE;
+constexpr gl::Dialect gl_dialect = gl::Dialect::desktop;
+#endif
+
 bool SdlGlRenderer::State::open(const WindowOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gl_minor_version);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gl_profile);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     // No sRGB framebuffer: software GLX has no such visual and the window would not open; the
@@ -117,7 +128,7 @@ bool SdlGlRenderer::State::open(const WindowOptions& options) {
     io.LogFilename = nullptr;
     imgui_platform = ImGui_ImplSDL2_InitForOpenGL(window, context);
     gpu = std::make_unique<Gpu>();
-    return gpu->scene.init(gl::Dialect::desktop) && gpu->ui.init(gl::Dialect::desktop);
+    return gpu->scene.init(gl_dialect) && gpu->ui.init(gl_dialect);
 }
 
 std::unique_ptr<SdlGlRenderer> SdlGlRenderer::create(const WindowOptions& options) {

@@ -76,14 +76,12 @@ std::vector<int> reserve_shapes(ImFontAtlas& atlas) {
     return rects;
 }
 
-// A one-channel coverage mask, read by the shader as white with that alpha.
+// A one-channel coverage mask, stored as white with that alpha: WebGL 2 has no texture swizzle.
 void upload_mask(Texture& texture, int width, int height, const uint8_t* pixels) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 255);
+    for (size_t i = 0; i < rgba.size() / 4; ++i) rgba[i * 4 + 3] = pixels[i];
     PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    texture.create(width, height, GL_R8, GL_RED, GL_UNSIGNED_BYTE, pixels);
-    TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
-    TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
-    TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
-    TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    texture.create(width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
 }
 
 float aligned(float start, float room, float used, render::UiAlign align) {
