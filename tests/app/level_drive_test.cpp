@@ -1,6 +1,7 @@
 // Every level can be driven from start to finish: a scripted driver presses the pedals and steering of the
 // real level scene, in each mode, and the level must end completed, never failed, in a time its stars and
-// countdown were set from. Every car finishes the first and the hardest drive, and a drive repeats exactly.
+// countdown were set from, staying far enough ahead of every police chase. Every car finishes the first and
+// the hardest drive, and a drive repeats exactly.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "level/count_down_timer.h"
 #include "menu/menu_controllers.h"
 #include "tests/app/shipped_level.h"
+#include "tools/level_drive/chase_lead.h"
 
 namespace skyramp::testing {
 namespace {
@@ -42,6 +44,8 @@ struct Outcome {
     float countdown = 0;  ///< the time limit the driving started with
     Vec3 position{};
     Quat rotation{};
+    double chase_lead = 0;  ///< least seconds ahead of a police chaser
+    size_t chases = 0, chases_set_off = 0;
 };
 
 class LevelDriveTest : public ShippedLevelTest {
@@ -58,7 +62,16 @@ protected:
         ASSERT_NE(screens().countTimer.get(), nullptr);
         out.countdown = std::round(screens().countTimer->totalTime + GameManager::GM->elapsed());
         WaypointDriver& driver = drive(d.expert);
-        run_to_the_end(longest_drive);
+        GameObject& mode = *h.find(d.expert ? "ExpertMode" : "EasyMode");
+        ChaseLead lead(mode);
+        for (int i = 0; i < longest_drive * 10 && !GameManager::levelFinished && !GameManager::Level_Failed;
+             ++i) {
+            h.advance_game(0.1);
+            lead.sample(mode, car_position());
+        }
+        out.chase_lead = lead.least();
+        out.chases = lead.chases();
+        out.chases_set_off = lead.set_off();
         out.seconds = GameManager::GM->elapsed();
         out.position = car_position();
         out.rotation = car()->transform().rotation();
@@ -84,7 +97,7 @@ protected:
 class ReferenceDriveTest : public LevelDriveTest, public ::testing::WithParamInterface<Drive> {};
 
 // T' is this drive's time: the stars must be won by it and not far behind it, and the countdown must leave
-// room for two stars.
+// room for two stars. Every police chase sets off and stays 5 s (Easy) or 3 s (Expert) behind the drive.
 TEST_P(ReferenceDriveTest, CarZeroFinishesWithinTimesSetFromThisDrive) {
     const Drive d = GetParam();
     Outcome out;
@@ -98,6 +111,10 @@ TEST_P(ReferenceDriveTest, CarZeroFinishesWithinTimesSetFromThisDrive) {
     EXPECT_LE(gm._threeStars, std::ceil(1.3f * t)) << "three stars are stale: far slower than the drive";
     EXPECT_LT(gm._threeStars, gm._twoStars);
     EXPECT_LE(gm._twoStars + 10, out.countdown) << "the countdown leaves no room for two stars";
+    EXPECT_EQ(out.chases_set_off, out.chases) << "a police chase of the level never set off";
+    if (out.chases > 0) {
+        EXPECT_GE(out.chase_lead, d.expert ? 3 : 5) << "seconds ahead of the police";
+    }
     EXPECT_TRUE(reach_claim_panel()) << "the claim panel opens after the finish";
     const char* unlocked_key = d.expert ? "LevelsUnlockedExpert" : "LevelsUnlockedEasy";
     EXPECT_EQ(h.engine().store().get_int(unlocked_key, 1), std::min(d.level + 1, 10))

@@ -1,8 +1,10 @@
 // The ten shipped level scenes, as the game loads them, carry what every level needs: both mode roots, a
 // finish and fail zones bound to the level's ends, the bound countdown, start and respawn points, the
-// ending celebration, objects of each kind of level scripting, and no empty text.
+// ending celebration, objects of each kind of level scripting, and no empty text. Expert is the narrower
+// and the longer track of the two.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -16,6 +18,7 @@
 #include "platform/physics/collider.h"
 #include "platform/scene.h"
 #include "platform/ui_elements.h"
+#include "platform/view/mesh_renderer.h"
 #include "tests/app/shipped_level.h"
 #include "world/car_trigger.h"
 #include "world/ending_shashka.h"
@@ -132,6 +135,28 @@ TEST_P(LevelSceneCheckTest, HasBothModeRootsEachWithFinishAndRespawnPoints) {
         EXPECT_EQ(finishes, 1) << "one finish zone";
         EXPECT_GE(in_mode<RespawnTrigger>(expert).size(), 2u) << "respawn points along the route";
     }
+}
+
+/// Widths of a mode's deck pieces (the finish platform is not a section of the track).
+std::vector<float> deck_widths(const GameObject& track) {
+    std::vector<float> out;
+    for (const auto& piece : track.children())
+        if (piece->name != "Finish Platform")
+            if (const auto* mesh = piece->get_component<MeshRenderer>()) out.push_back(mesh->width);
+    return out;
+}
+
+// Expert's deck is at most 70 % as wide as Easy's wherever they run side by side, and it has at least one
+// section more.
+TEST_P(LevelSceneCheckTest, ExpertIsNarrowerAndLongerThanEasy) {
+    const GameObject* easy = h.find("EasyMode/Track");
+    const GameObject* expert = h.find("ExpertMode/Track");
+    ASSERT_TRUE(easy && expert);
+    const std::vector<float> easy_widths = deck_widths(*easy), expert_widths = deck_widths(*expert);
+    ASSERT_FALSE(easy_widths.empty());
+    ASSERT_FALSE(expert_widths.empty());
+    EXPECT_LE(std::ranges::max(expert_widths), 0.7f * std::ranges::min(easy_widths) + 1e-4f);
+    EXPECT_GE(expert_widths.size(), easy_widths.size() + 1) << "sections of the Expert track";
 }
 
 TEST_P(LevelSceneCheckTest, FailZonesAndCountdownEndTheLevelWithATextEach) {

@@ -1,7 +1,8 @@
 // The level sources drive the scenes: lengthening one piece of level 1 and regenerating moves every object
 // after that piece by the added length, and the scripted driver still finishes the changed level. Pieces
 // put in after the first one (a climb; a run of jumps, a spiral, wall rides and moving obstacles) carry
-// everything after them to where they end, and the driver gets through them without a respawn.
+// everything after them to where they end, and the driver gets through them without a respawn. A changed
+// level gets a countdown of its own, long enough for what was added.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,7 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr float added = 20;  // metres added to the first piece of Easy level 1
+constexpr float added = 20;         // metres added to the first piece of Easy level 1
+constexpr int changed_clock = 300;  // seconds of countdown of the changed level, whatever pieces it gains
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path);
@@ -44,6 +46,14 @@ std::string lengthen_first_easy_straight(const std::string& source) {
     const float length = std::stof(m[2].str());
     return source.substr(0, easy) + m.prefix().str() + m[1].str() + std::to_string(length + added) +
            m.suffix().str();
+}
+
+/// The source with its level countdown (the first `countdown = N`, before the modes) at `changed_clock`:
+/// a changed level is driven for its layout, not against the shipped level's clock.
+std::string with_a_long_clock(const std::string& source) {
+    return std::regex_replace(source, std::regex(R"((^|\n)countdown\s*=\s*[0-9.]+)"),
+                              "$1countdown = " + std::to_string(changed_clock),
+                              std::regex_constants::format_first_only);
 }
 
 /// World positions of the mode's placed objects: the deck pieces, then every direct child of the mode root.
@@ -85,7 +95,9 @@ protected:
         fs::copy_file(levels / "level01.toml", root / "levels" / "level01.toml");
         const std::string changed = change(read_file(root / "levels" / "level01.toml"));
         EXPECT_FALSE(changed.empty()) << "level01.toml has no piece to change in [easy]";
-        std::ofstream(root / "levels" / "level01.toml") << changed;
+        const std::string clocked = with_a_long_clock(changed);
+        EXPECT_NE(clocked, changed) << "level01.toml has no countdown";
+        std::ofstream(root / "levels" / "level01.toml") << clocked;
         return root;
     }
 
@@ -299,6 +311,9 @@ TEST_F(LevelSourceTest, PiecesThatCannotBeDrivenAreRefusedNamingThePiece) {
         {"obstacle right after a landing",
          "[[easy.piece]]\nstraight = 60\ngap = 8\nmoving = [{ kind = \"ball\", at = 20 }]\n",
          "moving 1: its stop lies 13 m after a landing"},
+        {"oncoming traffic onto a landing",
+         "[[easy.piece]]\nstraight = 60\ngap = 8\ntraffic = { at = 20, side = -3 }\n",
+         "piece 2: traffic after a jump spawns beyond the first 30 m"},
         {"unknown wall key",
          "[[easy.piece]]\nstraight = 40\nwall = [{ side = 1, at = 5, length = 9, height = 2, tilt = 3 }]\n",
          "wall 1: unknown key(s) tilt"},

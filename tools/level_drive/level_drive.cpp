@@ -1,7 +1,8 @@
 // `skyramp-drive --level N --mode easy|expert --car K`: drives shipped levels headless with their scripted
 // driver, as the reference drive that the level times come from, and prints one JSON line per drive.
 // `--near NAME` also gives the driving time at which the car first came within `--distance` of an object
-// of that name: where a picture of that spot is taken from.
+// of that name: where a picture of that spot is taken from. A drive with police chases gives the least
+// lead it kept on them, in seconds.
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,7 @@
 #include "platform/game_object.h"
 #include "platform/scene.h"
 #include "platform/waypoint_driver.h"
+#include "tools/level_drive/chase_lead.h"
 
 namespace {
 
@@ -118,12 +120,21 @@ nlohmann::json drive(const Run& run, const Variant& v) {
     GameManager* gm = GameManager::GM.get();
     const std::vector<GameObject*> watched =
         watch.name.empty() ? std::vector<GameObject*>{} : named(host, watch.name);
+    GameObject& mode = *host.find(v.expert ? "ExpertMode" : "EasyMode");
+    ChaseLead lead(mode);
     for (double t = 0; t < run.limit && !GameManager::levelFinished && !GameManager::Level_Failed;
          t += step_seconds) {
         host.advance_game(step_seconds);
-        if (!line.contains("near_seconds") && gm && gm->PlayerCar &&
-            near(gm->PlayerCar->transform().position(), watched, watch.distance))
+        if (!gm || !gm->PlayerCar) continue;
+        const Vec3 car = gm->PlayerCar->transform().position();
+        lead.sample(mode, car);
+        if (!line.contains("near_seconds") && near(car, watched, watch.distance))
             line["near_seconds"] = host.engine().time().game_time() - start;
+    }
+    if (lead.chases() > 0) {
+        line["chases"] = lead.chases();
+        line["chases_set_off"] = lead.set_off();
+        if (lead.set_off() > 0) line["chase_lead"] = lead.least();
     }
     line["finished"] = GameManager::levelFinished;
     line["failed"] = GameManager::Level_Failed;

@@ -228,9 +228,6 @@ EFFECTS = {
     "TyreSmoke": {"rotation": UP, "fields": {
         "looping": True, "duration": 1, "rate": 40, "lifetime": 1.4, "speed": 1.2, "spread": 35, "startSize": 0.5,
         "endSize": 2.6, "startColor": [0.85, 0.85, 0.85, 0.55], "endColor": [0.75, 0.75, 0.75, 0], "gravity": -0.6}},
-    "SkidMarks": {"rotation": UP, "fields": {
-        "looping": True, "duration": 1, "rate": 70, "lifetime": 5, "speed": 0, "spread": 0, "startSize": 0.34,
-        "endSize": 0.34, "startColor": [0.05, 0.05, 0.05, 0.75], "endColor": [0.05, 0.05, 0.05, 0]}},
     "BoostFlame": {"rotation": [0, 180, 0], "fields": {
         "looping": True, "duration": 1, "rate": 260, "lifetime": 0.1, "speed": 4, "spread": 10, "startSize": 0.6,
         "endSize": 0.15, "startColor": [1, 0.9, 0.45, 1], "endColor": [1, 0.3, 0.05, 0]}},
@@ -261,7 +258,6 @@ def effects(car: Car) -> list[dict]:
     return [
         effect("TyreSmokeL", "TyreSmoke", (-x, ground, rear_z)),
         effect("TyreSmokeR", "TyreSmoke", (x, ground, rear_z)),
-        effect("SkidMarks", "SkidMarks", (0, ground - 0.1, rear_z)),
         effect("BoostFlame", "BoostFlame", (0, -half[1] * 0.3, -half[2] - 0.1)),
         effect("Dust", "Dust", (0, ground, 0)),
         # Ahead and above: the car and the camera rush through what it leaves hanging in the air.

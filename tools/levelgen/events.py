@@ -35,6 +35,7 @@ TRAFFIC_COLORS = ([0.85, 0.75, 0.2], [0.2, 0.5, 0.85], [0.9, 0.9, 0.9], [0.75, 0
 BARRIER = [0.95, 0.2, 0.15]
 PROMPT_SECONDS = 3.0
 CHASE_STOP = 22.0  # a chaser is gone this far before its straight's end, short of a kicker there
+CHASE_REACH = 5.0  # metres from the chase start zone's near side to the car's middle, and a little more
 
 
 class EventError(ValueError):
@@ -124,8 +125,8 @@ def street(piece: Piece, entry: dict, mode, ids, children) -> list[dict]:
 
 
 def deck_traffic_ends(mode) -> list[dict]:
-    """The deck traffic drives back to the start of its piece; that is where each car is removed."""
-    return [traffic_end(piece.at(1.5, piece.features["traffic"]["side"]), DECK)
+    """The deck traffic drives back towards the start of its piece; where it stops, each car is removed."""
+    return [traffic_end(piece.at(lv.traffic_stop(piece) + 1.5, piece.features["traffic"]["side"]), DECK)
             for piece in mode.pieces if "traffic" in piece.features]
 
 
@@ -173,7 +174,8 @@ def chase(piece: Piece, entry: dict, mode, ids, children) -> list[dict]:
     """A police car that sets off from the straight's start when the player is `lead` seconds ahead of it and
     drives to the straight's end; caught up with, the player is caught as by a parked one."""
     speed, lead = entry.get("speed", 16), entry.get("lead", 5)
-    along = min(2 + lead * speed, piece.length - 10)
+    # The zone lies so that the car's middle is past `lead` seconds of the chaser's driving when it sets off.
+    along = min(2 + lead * speed + CHASE_REACH, piece.length - 10)
     car = lv.police_car(piece.start.moved(2), ids)
     car["name"], car["active"] = "Police Chaser", False
     car["transform"] = place(piece.start.moved(2), DECK)  # facing the way the player drives
@@ -192,7 +194,11 @@ def chase(piece: Piece, entry: dict, mode, ids, children) -> list[dict]:
     centre = _radar_id(children)
     seen = [call(centre, "Radar", "AddRadarObject", {"object": car["id"]})] if centre else []
     gone = [call(centre, "Radar", "RemoveRadarObject", {"object": car["id"]})] if centre else []
-    out = [car, _zone("Chase Start", piece.at(along), [mode.width + 2, 4, 2], [show(car["id"])] + seen)]
+    # The chase runs once: a car put back before the zone after the chaser's run finds no zone to set it off.
+    start = _zone("Chase Start", piece.at(along), [mode.width + 2, 4, 2], [show(car["id"])] + seen)
+    start["id"] = ids.take()
+    start["components"][1]["fields"]["TriggerEnterEvent"].append(show(start["id"], False))
+    out = [car, start]
     if gone:
         out.append(_zone("Chase End", piece.at(piece.length - 2), [mode.width + 2, 4, 2], gone))
     return out

@@ -68,6 +68,7 @@ CORNER_GRIP = 8.0  # m/s^2 of sideways pull the scripted driver allows itself in
 SWERVE_SPEED = 15.0  # m/s past a police car, slow enough to change lanes between two of them
 GROUND_MARGIN = 400.0  # ground beyond the farthest deck, so nothing reachable is open air
 TRAFFIC_SPEED = 9.0
+LANDING_CLEAR = 30.0  # metres after a jump's gap kept free of oncoming traffic, where the car comes down
 TRAFFIC_COLORS = ([0.2, 0.45, 0.9, 1], [0.95, 0.85, 0.2, 1], [0.9, 0.35, 0.15, 1])
 POLICE_CAUSES = ["Busted! The police caught you.", "Caught by the police!", "The police stopped your stunt run."]
 
@@ -141,6 +142,8 @@ def _piece(table: dict, where: str) -> Piece:
         raise SourceError(f"{where}: a rise of {piece.rise} m is too steep for {piece.span:.0f} m of deck")
     if piece.rise and "traffic" in features:
         raise SourceError(f"{where}: traffic drives on level straights")
+    if "traffic" in features and features["traffic"]["at"] <= traffic_stop(piece):
+        raise SourceError(f"{where}: traffic after a jump spawns beyond the first {LANDING_CLEAR:.0f} m")
     if piece.drop and not piece.gap:
         raise SourceError(f"{where}: a drop needs a gap before the piece")
     try:
@@ -360,8 +363,14 @@ def police_car(pose: Pose, ids: Ids) -> dict:
                                 car_trigger([call(own, "PoliceTrigger", "Trigger")])]}]}
 
 
+def traffic_stop(piece: Piece) -> float:
+    """Metres into the piece where its oncoming traffic ends: its start, or past the landing after a jump (a
+    car in the air cannot swerve)."""
+    return LANDING_CLEAR if piece.gap else 0.0
+
+
 def traffic(pose: Pose, along: float, speed: float, ids: Ids) -> list[dict]:
-    """Oncoming cars spawned at `pose`, each living as long as it takes to drive back to the piece's start."""
+    """Oncoming cars spawned at `pose`, each living as long as it takes to drive `along` metres back."""
     spawner = ids.take()
     templates = []
     for index, color in enumerate(TRAFFIC_COLORS):
@@ -397,7 +406,7 @@ def piece_objects(piece: Piece, mode: Mode, look: dict, ids: Ids) -> list[dict]:
         out.append(motion.patrol(car, police["patrol"]) if police.get("patrol") else car)
     if "traffic" in features:
         oncoming = features["traffic"]
-        out += traffic(piece.at(oncoming["at"], oncoming["side"]), oncoming["at"],
+        out += traffic(piece.at(oncoming["at"], oncoming["side"]), oncoming["at"] - traffic_stop(piece),
                        oncoming.get("speed", TRAFFIC_SPEED), ids)
     out += hazards.piece_hazards(piece, mode, ids)
     out += motion.piece_objects(piece, mode, ids, oncoming_free_lane(piece, mode.width))

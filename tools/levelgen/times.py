@@ -15,6 +15,8 @@ is never less than two_stars + 10. A source value the rules would set otherwise 
 "STALE" marks one that fails the drive test for these drives (T' <= three_stars <= ceil(1.3 T'),
 three_stars < two_stars, two_stars + 10 <= each countdown). Exit status 1 when a drive fails or a value is
 stale.
+A drive with police chases shows the least lead it kept on them, "TOO CLOSE" under 5 s (Easy) or 3 s
+(Expert) or when a chase never set off; that too is exit status 1.
 """
 
 import argparse
@@ -29,6 +31,7 @@ import tomllib
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 MODES = ("easy", "expert")
 T_RANGE = (45, 120)
+CHASE_LEAD = {"easy": 5, "expert": 3}  # seconds the reference drive stays ahead of every police chase
 
 
 def up_to_five(seconds: float) -> int:
@@ -96,6 +99,18 @@ def spread(others: list[dict]) -> str:
     return text + (f", {failed} of {len(others)} did not finish" if failed else "")
 
 
+def chase_ok(mode: str, d: dict) -> bool:
+    """Prints the drive's lead on the police, when it met any; false when it is too close."""
+    if "chases" not in d:
+        return True
+    lead = d.get("chase_lead")
+    close = lead is None or lead < CHASE_LEAD[mode] or d["chases_set_off"] < d["chases"]
+    text = f"{lead:.2f} s" if lead is not None else "none"
+    print(f"  {mode:6} chase lead {text} over {d['chases_set_off']} of {d['chases']} chases"
+          + (f"   TOO CLOSE (at least {CHASE_LEAD[mode]} s, every chase)" if close else ""))
+    return not close
+
+
 def broken_values(have: dict, drives: dict[str, dict], t: dict) -> dict[str, str]:
     """Source key -> the drive test's rule it breaks for these drives (T' is the unrounded drive time)."""
     out = {}
@@ -131,6 +146,7 @@ def report(level: int, drives: dict[str, dict], others: dict[str, list[dict]]) -
         else:
             ok = False
         print(line)
+    ok = all([chase_ok(mode, d) for mode, d in drives.items()]) and ok
     if t["expert"] is not None and t["easy"] is not None and t["expert"] > math.ceil(1.15 * t["easy"] - 1e-9):
         print(f"  Expert T {t['expert']} s is above ceil(1.15 T_easy): three_stars must come from the Expert T")
     have = source_values(level)
