@@ -114,6 +114,7 @@ public:
     [[nodiscard]] double last_render_seconds() const {
         return view_.last_build_seconds() + view_.last_draw_seconds();
     }
+    [[nodiscard]] double last_build_seconds() const { return view_.last_build_seconds(); }
 
 private:
     bool start_sandbox() {
@@ -175,6 +176,60 @@ BENCHMARK(BM_LevelFrame)
     ->ArgNames({"level", "quality"})
     ->ArgsProduct({{0, 9}, {0, 1, 2}})
     ->MinTime(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Where a level frame's time goes: gathering the scene, each pass of the drawing, the swap. The GPU is
+// waited for after every pass, so the passes add up to a little more than BM_LevelFrame's frame.
+// Arguments as BM_LevelFrame's.
+void BM_LevelPasses(benchmark::State& state) {
+    SdlGlRenderer* r = window();
+    if (!r) return state.SkipWithError("no display");
+    const int level = static_cast<int>(state.range(0));
+    const auto quality = static_cast<render::Quality>(state.range(1));
+    auto drive = std::make_unique<DrivenLevel>(*r, level, quality);
+    if (!drive->driving()) return state.SkipWithError("the level did not get to the driving");
+    for (int i = 0; i < 10; ++i) drive->frame();
+    r->time_passes(true);
+    SdlGlRenderer::PassTimes sum;
+    double build_ms = 0, draws = 0, triangles = 0;
+    for (auto _ : state) {
+        if (!drive->driving()) {
+            state.PauseTiming();
+            drive = std::make_unique<DrivenLevel>(*r, level, quality);
+            drive->frame();
+            state.ResumeTiming();
+        }
+        drive->frame();
+        const SdlGlRenderer::PassTimes& t = r->pass_times();
+        sum.shadows += t.shadows;
+        sum.minimap += t.minimap;
+        sum.world += t.world;
+        sum.scale += t.scale;
+        sum.ui += t.ui;
+        sum.present += t.present;
+        draws += t.draws;
+        triangles += static_cast<double>(t.triangles);
+        build_ms += drive->last_build_seconds() * 1e3;
+    }
+    r->time_passes(false);
+    const auto mean = [](double total) {
+        return benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["build_ms"] = mean(build_ms);
+    state.counters["shadow_ms"] = mean(sum.shadows);
+    state.counters["minimap_ms"] = mean(sum.minimap);
+    state.counters["world_ms"] = mean(sum.world);
+    state.counters["scale_ms"] = mean(sum.scale);
+    state.counters["ui_ms"] = mean(sum.ui);
+    state.counters["present_ms"] = mean(sum.present);
+    state.counters["draws"] = mean(draws);
+    state.counters["triangles"] = mean(triangles);
+}
+BENCHMARK(BM_LevelPasses)
+    ->ArgNames({"level", "quality"})
+    ->ArgsProduct({{0, 9}, {0, 1, 2}})
+    ->MinTime(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

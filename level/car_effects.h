@@ -1,8 +1,13 @@
 #pragma once
 // What the player's car throws off as it is driven: tyre smoke and skid marks while it slides, a flame
-// while it boosts, streaks rushing past at high speed, dust when it lands a jump and sparks when it hits
-// something hard. Each effect is a
-// particle system among the car's children, named as below; a car without one goes without that effect.
+// while it boosts, streaks rushing past at high speed, dust when it lands a jump, and sparks and a shake of
+// the main camera when it hits something hard. The smoke, flame, streaks, dust and sparks are particle
+// systems among the car's children, named as below; a car without one goes without that effect. Skid
+// marks lie on the ground under the rear wheels, and a blob shadow under the car shows its height in the
+// air where the light casts no shadow map (both in the car's GroundMarks).
+
+#include <optional>
+#include <vector>
 
 #include "platform/component.h"
 #include "platform/math.h"
@@ -11,6 +16,7 @@
 namespace skyramp {
 
 class CarController;
+class GroundMarks;
 class ParticleSystem;
 class Rigidbody;
 
@@ -31,6 +37,8 @@ public:
     float streakSpeed = 28;  ///< m/s above which streaks rush past
     float scrapeSpeed = 6;   ///< m/s into a wall or rail that strikes sparks
     float landingAirTime = 0.35f;  ///< s in the air before touching down raises dust
+    float markStep = 0.4f;         ///< metres of tyre travel per laid piece of skid mark
+    float shakePerSpeed = 0.015f;  ///< metres of camera shake per m/s of a hard hit
 
     static void describe(Describer<CarEffects>& d);
 
@@ -45,15 +53,29 @@ public:
     [[nodiscard]] bool smoking() const { return smoking_; }
     [[nodiscard]] int impacts() const { return impacts_; }
     [[nodiscard]] int landings() const { return landings_; }
+    [[nodiscard]] GroundMarks* ground_marks() const { return ground_; }
 
 private:
     [[nodiscard]] CarMotion motion() const;
     void judge(const CarMotion& now, float dt);
+    /// Sparks and a camera shake for a blow of `speed` m/s.
+    void impact(float speed);
+    /// Skid marks under the sliding rear wheels, and the blob shadow.
+    void mark_ground();
+    void place_shadow();
+
+    /// Where a rear wheel's skid mark has got to; none while it lays no mark.
+    struct Track {
+        size_t wheel;
+        std::optional<Vec3> last;
+    };
 
     CarController* controller_ = nullptr;
     Rigidbody* body_ = nullptr;
-    ParticleSystem *smoke_left_ = nullptr, *smoke_right_ = nullptr, *marks_ = nullptr;
+    ParticleSystem *smoke_left_ = nullptr, *smoke_right_ = nullptr;
     ParticleSystem *flame_ = nullptr, *streaks_ = nullptr, *dust_ = nullptr, *sparks_ = nullptr;
+    GroundMarks* ground_ = nullptr;
+    std::vector<Track> tracks_;
     Vec3 last_velocity_{0};
     float air_time_ = 0;
     bool started_ = false;

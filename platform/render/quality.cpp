@@ -25,13 +25,25 @@ const char* quality_name(Quality quality) {
 QualitySettings quality_settings(Quality quality) {
     switch (quality) {
         case Quality::low:
-            return {.render_scale = 0.5f, .shadows = false, .soft_shadows = false, .shadow_resolution = 512};
+            return {.render_scale = 0.5f,
+                    .shadows = false,
+                    .soft_shadows = false,
+                    .shadow_resolution = 512,
+                    .highlights = false};
         case Quality::medium:
-            return {.render_scale = 0.75f, .shadows = true, .soft_shadows = false, .shadow_resolution = 1024};
+            return {.render_scale = 0.75f,
+                    .shadows = true,
+                    .soft_shadows = false,
+                    .shadow_resolution = 1024,
+                    .highlights = true};
         case Quality::high:
             break;
     }
-    return {.render_scale = 1, .shadows = true, .soft_shadows = true, .shadow_resolution = 2048};
+    return {.render_scale = 1,
+            .shadows = true,
+            .soft_shadows = true,
+            .shadow_resolution = 2048,
+            .highlights = true};
 }
 
 void apply_quality(Quality quality, glm::ivec2 window, RenderFrame& frame) {
@@ -40,34 +52,45 @@ void apply_quality(Quality quality, glm::ivec2 window, RenderFrame& frame) {
     light.shadows = light.shadows && s.shadows;
     light.soft_shadows = light.soft_shadows && s.soft_shadows;
     light.shadow_resolution = std::min(light.shadow_resolution, s.shadow_resolution);
+    light.highlights = light.highlights && s.highlights;
     const glm::ivec2 full = frame.render_size.x > 0 && frame.render_size.y > 0 ? frame.render_size : window;
-    if (s.render_scale < 1)
-        frame.render_size = glm::max(glm::ivec2(glm::round(glm::vec2(full) * s.render_scale)), glm::ivec2(1));
+    const auto scaled = [&](glm::ivec2 size) {
+        return glm::max(glm::ivec2(glm::round(glm::vec2(size) * s.render_scale)), glm::ivec2(1));
+    };
+    if (s.render_scale < 1) {
+        frame.render_size = scaled(full);
+        frame.minimap.resolution = scaled(frame.minimap.resolution);
+    }
 }
 
 QualityProbe QualityProbe::fixed(Quality quality) {
     QualityProbe probe(quality);
     probe.settled_ = true;
+    probe.fixed_ = true;
     return probe;
 }
 
-void QualityProbe::add(double seconds) {
-    if (settled_) return;
+bool QualityProbe::add(double seconds) {
+    if (fixed_ || quality_ == Quality::low) {
+        settled_ = true;
+        return false;
+    }
     if (skipped_ < settle_frames) {
         ++skipped_;
-        return;
+        return false;
     }
     seconds_.push_back(seconds);
-    if (seconds_.size() < measured_frames) return;
+    if (seconds_.size() < measured_frames) return false;
     std::nth_element(seconds_.begin(), seconds_.begin() + measured_frames / 2, seconds_.end());
     const double median = seconds_[measured_frames / 2];
     seconds_.clear();
-    skipped_ = 0;
-    if (median <= budget_seconds || quality_ == Quality::low) {
+    if (median <= budget_seconds * (settled_ ? overrun : 1)) {
         settled_ = true;
-        return;
+        return false;
     }
+    skipped_ = 0;
     quality_ = quality_ == Quality::high ? Quality::medium : Quality::low;
+    return true;
 }
 
 }  // namespace skyramp::render

@@ -45,6 +45,7 @@ struct DirectionalLight {
     bool soft_shadows = true;
     float shadow_distance = 80;    ///< metres around the camera's view that receive shadows
     int shadow_resolution = 1024;  ///< shadow-map pixels along each side (256..4096); sharper costs more
+    bool highlights = true;        ///< the sun's glint on surfaces facing it
 };
 
 struct Sky {
@@ -90,6 +91,16 @@ struct Particle {
     glm::vec3 position{0, 0, 0};
     float size = 1;  ///< diameter, metres
     glm::vec4 colour{1, 1, 1, 1};
+};
+
+/// A soft mark lying on a surface (a skid mark, the blob shadow under a car), drawn over the opaque
+/// geometry it lies on.
+struct Decal {
+    glm::vec3 centre{0, 0, 0};
+    glm::vec3 along{0, 0, 1};   ///< half the mark's length, world space
+    glm::vec3 across{1, 0, 0};  ///< half its width
+    glm::vec4 colour{0, 0, 0, 0.5f};
+    bool round = false;  ///< a disc fading toward its rim; otherwise a strip soft along its sides
 };
 
 /// A second view of the same world drawn into a rectangle of the screen (the minimap).
@@ -174,6 +185,9 @@ struct RenderFrame {
     Fog fog;
     std::vector<DrawItem> items;
     std::vector<Particle> particles;
+    std::vector<Decal> decals;
+    /// Shadows of moving things cast straight down, shown only when the light casts no shadow map.
+    std::vector<Decal> blob_shadows;
     SecondView minimap;
     /// Pixels the 3D picture is rendered at, then scaled to the window; zero means the window's size.
     glm::ivec2 render_size{0, 0};

@@ -1,7 +1,11 @@
 #include "platform/view/camera.h"
 
+#include <algorithm>
+
+#include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/layers.h"
+#include "platform/noise.h"
 
 namespace skyramp {
 
@@ -30,9 +34,29 @@ std::uint32_t Camera::culling_mask() const {
     return mask & ~never;
 }
 
+void Camera::shake(float metres, float seconds) {
+    if (seconds <= 0 || metres <= 0) return;
+    const double now = engine().time().game_time();
+    const float left = shake_seconds_ > 0 ? 1 - static_cast<float>(now - shake_start_) / shake_seconds_ : 0;
+    if (metres < shake_metres_ * left * left) return;
+    shake_metres_ = metres;
+    shake_seconds_ = seconds;
+    shake_start_ = now;
+}
+
+Vec3 Camera::shake_offset() const {
+    if (shake_seconds_ <= 0) return Vec3(0);
+    const float t = static_cast<float>(engine().time().game_time() - shake_start_);
+    const float left = std::clamp(1 - t / shake_seconds_, 0.0f, 1.0f);
+    if (left <= 0) return Vec3(0);
+    // A jolt of about 18 swings a second, falling off with the square of the time left.
+    const float x = perlin_noise(t * 18, 3.7f) * 2 - 1, y = perlin_noise(11.3f, t * 18) * 2 - 1;
+    return (transform().right() * x + transform().up() * y) * (shake_metres_ * left * left);
+}
+
 render::Camera Camera::view() const {
     render::Camera c;
-    c.position = transform().position();
+    c.position = transform().position() + shake_offset();
     c.rotation = transform().rotation();
     c.fov = fieldOfView;
     c.near_plane = nearClip;

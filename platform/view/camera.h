@@ -31,10 +31,20 @@ public:
 
     static void describe(Describer<Camera>& d);
 
+    /// Shakes the picture, not the object, by up to `metres`, dying away over `seconds` of game time; a
+    /// weaker shake does not cut a stronger one short.
+    void shake(float metres, float seconds);
+    /// How far the picture is moved off the object now, world space.
+    [[nodiscard]] Vec3 shake_offset() const;
+
     [[nodiscard]] bool full_screen() const { return viewport.z >= 1 && viewport.w >= 1; }
     /// The camera as the renderer takes it.
     [[nodiscard]] render::Camera view() const;
     [[nodiscard]] std::uint32_t culling_mask() const;
+
+private:
+    float shake_metres_ = 0, shake_seconds_ = 0;
+    double shake_start_ = 0;
 };
 
 }  // namespace skyramp

@@ -11,6 +11,7 @@
 #include "platform/ui_tree.h"
 #include "platform/view/atmosphere.h"
 #include "platform/view/camera.h"
+#include "platform/view/ground_marks.h"
 #include "platform/view/light.h"
 #include "platform/view/mesh_renderer.h"
 #include "platform/view/particle_system.h"
@@ -153,6 +154,8 @@ render::RenderFrame build_frame(Engine& engine, render::MeshLibrary& meshes, glm
             for (size_t i = first; i < frame.items.size(); ++i) frame.items[i].is_static = still;
         } else if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
             p->draw(frame.particles);
+        } else if (auto* g = dynamic_cast<GroundMarks*>(c)) {
+            g->draw(frame.decals, frame.blob_shadows);
         } else if (auto* l = dynamic_cast<Light*>(c)) {
             if (!light) light = l;
         } else if (auto* a = dynamic_cast<Atmosphere*>(c)) {

@@ -2,6 +2,7 @@
 
 #include "platform/view/atmosphere.h"
 #include "platform/view/camera.h"
+#include "platform/view/ground_marks.h"
 #include "platform/view/light.h"
 #include "platform/view/mesh_renderer.h"
 #include "platform/view/particle_system.h"
@@ -17,6 +18,7 @@ void register_view_components(ComponentRegistry& registry) {
     registry.add<Atmosphere>();
     registry.add<ParticleSystem>();
     registry.add<ScreenMaterial>();
+    registry.add<GroundMarks>();
 }
 
 }  // namespace skyramp

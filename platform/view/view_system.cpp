@@ -31,10 +31,11 @@ void ViewSystem::read_quality(Engine& engine) {
 }
 
 void ViewSystem::measure(double seconds) {
-    if (probe_.settled()) return;
-    probe_.add(seconds);
-    if (probe_.settled())
-        log::info(std::string("Quality: ") + render::quality_name(probe_.quality()) + " (measured)");
+    const bool was_settled = probe_.settled();
+    const bool changed = probe_.add(seconds);
+    const std::string name = render::quality_name(probe_.quality());
+    if (!was_settled && probe_.settled()) log::info("Quality: " + name + " (measured)");
+    if (was_settled && changed) log::info("Quality: " + name + " (frames too slow)");
 }
 
 void ViewSystem::render(Engine& engine) {

@@ -44,7 +44,7 @@ private:
     std::vector<Overlay> overlays_;
     /// Settles the quality from the store on the first frame, or leaves it to the measurement.
     void read_quality(Engine& engine);
-    /// Counts a drawn frame towards the measurement, and says what it chose once it has.
+    /// Counts a drawn frame towards the measurement, and says what it chose, and when it steps down later.
     void measure(double seconds);
 
     std::string screenshot_path_;

@@ -109,11 +109,8 @@ std::optional<glm::vec4> sun_patch(glm::vec3 to_light, float tan_half, float asp
     return glm::vec4(lo, hi);
 }
 
-struct ParticleVertex {
-    glm::vec3 centre;
-    glm::vec3 corner;  // x, y in -1..1, diameter
-    glm::vec4 colour;
-};
+// Two triangles of a quad, in -1..1.
+constexpr glm::vec2 quad_corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
 
 }  // namespace
 
@@ -197,11 +194,12 @@ bool SceneRenderer::init(Dialect dialect) {
     const std::string sun = std::string("#define DISC 1\n") + shaders::sky_fragment;
     // The other builds of the mesh shader follow on first use; this one shows that its source compiles.
     ready_ =
-        mesh_program(render::Pattern::none, 0) &&
+        mesh_program(render::Pattern::none, 0, true) &&
         depth_program_.build("depth", dialect, shaders::depth_vertex, shaders::depth_fragment) &&
         sky_program_.build("sky", dialect, shaders::sky_vertex, sky) &&
         sun_program_.build("sun", dialect, shaders::sky_vertex, sun) &&
-        particle_program_.build("particle", dialect, shaders::particle_vertex, shaders::particle_fragment);
+        particle_program_.build("particle", dialect, shaders::particle_vertex, shaders::particle_fragment) &&
+        decal_program_.build("decal", dialect, shaders::decal_vertex, shaders::decal_fragment);
     if (!ready_) return false;
 
     GenVertexArrays(1, &empty_vertex_array_);
@@ -209,14 +207,14 @@ bool SceneRenderer::init(Dialect dialect) {
     GenBuffers(1, &particle_buffer_);
     BindVertexArray(particle_vertex_array_);
     BindBuffer(GL_ARRAY_BUFFER, particle_buffer_);
-    constexpr GLsizei stride = sizeof(ParticleVertex);
+    constexpr GLsizei stride = sizeof(QuadVertex);
     for (GLuint attribute = 0; attribute < 3; ++attribute) EnableVertexAttribArray(attribute);
     VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(ParticleVertex, centre)));
+                        reinterpret_cast<void*>(offsetof(QuadVertex, position)));
     VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(ParticleVertex, corner)));
+                        reinterpret_cast<void*>(offsetof(QuadVertex, corner)));
     VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(ParticleVertex, colour)));
+                        reinterpret_cast<void*>(offsetof(QuadVertex, colour)));
     BindVertexArray(0);
 
     return true;
@@ -301,7 +299,7 @@ void SceneRenderer::draw_casters(const std::vector<Visible>& casters) {
     for (const Visible& v : casters) {
         depth_program_.set("u_model", v.item->model);
         if (v.mesh->vertex_array != bound) BindVertexArray(bound = v.mesh->vertex_array);
-        DrawElements(GL_TRIANGLES, v.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+        draw_triangles(v.mesh->index_count, true);
     }
 }
 
@@ -340,9 +338,11 @@ void SceneRenderer::render_view(const render::RenderFrame& frame, const render::
     Enable(GL_BLEND);
     BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     DepthMask(GL_FALSE);
+    const bool fog = options.fog && frame.fog.enabled;
+    if (options.effects) draw_decals(frame, camera, view_projection, fog);
     DepthFunc(GL_LESS);
     draw_items(gather(frame, meshes, view_projection, camera.position, camera.culling_mask, true));
-    if (options.particles) draw_particles(frame, camera, view_projection, options.fog && frame.fog.enabled);
+    if (options.effects) draw_particles(frame, camera, view_projection, fog);
     DepthMask(GL_TRUE);
     Disable(GL_BLEND);
     BindVertexArray(0);
@@ -360,7 +360,8 @@ void SceneRenderer::set_lighting(const render::RenderFrame& frame, const render:
                  .ground_ambient = linear(light.ambient) * 0.55f,
                  .fog_colour = linear(frame.fog.colour),
                  .fog = glm::vec3(frame.fog.start, frame.fog.end, options.fog && frame.fog.enabled ? 1 : 0),
-                 .shadow_mode = shadows ? (light.soft_shadows ? 2 : 1) : 0};
+                 .shadow_mode = shadows ? (light.soft_shadows ? 2 : 1) : 0,
+                 .highlights = light.highlights};
     // A view without shadows leaves the map unbound, so the GPU need not finish drawing it first.
     ActiveTexture(GL_TEXTURE0 + shadow_unit);
     BindTexture(GL_TEXTURE_2D, shadows ? shadow_map_.depth().id() : 0);
@@ -385,13 +386,15 @@ void SceneRenderer::use_lit(Program& program) {
     program.set("u_shadow_map", shadow_unit);
 }
 
-Program* SceneRenderer::mesh_program(render::Pattern pattern, int shadow_mode) {
-    const size_t i = static_cast<size_t>(pattern) * shadow_modes + static_cast<size_t>(shadow_mode);
+Program* SceneRenderer::mesh_program(render::Pattern pattern, int shadow_mode, bool highlights) {
+    const size_t i = (static_cast<size_t>(pattern) * shadow_modes + static_cast<size_t>(shadow_mode)) * 2 +
+                     (highlights ? 1 : 0);
     if (i >= mesh_programs_.size()) return nullptr;
     Program& program = mesh_programs_[i];
     if (!program.ready() && !mesh_failed_[i]) {
         const std::string fragment = "#define PATTERN " + std::to_string(static_cast<int>(pattern)) +
-                                     "\n#define SHADOWS " + std::to_string(shadow_mode) + "\n" +
+                                     "\n#define SHADOWS " + std::to_string(shadow_mode) +
+                                     "\n#define HIGHLIGHTS " + (highlights ? "1" : "0") + "\n" +
                                      shaders::mesh_fragment;
         mesh_failed_[i] = !program.build("mesh", dialect_, shaders::mesh_vertex, fragment);
     }
@@ -432,7 +435,7 @@ void SceneRenderer::draw_items(const std::vector<Visible>& items) {
     FrontFace(front);
     Program* current = nullptr;
     for (const Visible& v : items) {
-        Program* program = mesh_program(v.item->pattern, lighting_.shadow_mode);
+        Program* program = mesh_program(v.item->pattern, lighting_.shadow_mode, lighting_.highlights);
         if (!program) continue;
         if (program != current) use_lit(*(current = program));
         const glm::mat3 basis(v.item->model);
@@ -443,7 +446,7 @@ void SceneRenderer::draw_items(const std::vector<Visible>& items) {
         program->set("u_colour", linear(v.item->colour));
         program->set("u_pattern_size", std::max(v.item->pattern_size, 0.01f));
         if (v.mesh->vertex_array != bound) BindVertexArray(bound = v.mesh->vertex_array);
-        DrawElements(GL_TRIANGLES, v.mesh->index_count, GL_UNSIGNED_INT, nullptr);
+        draw_triangles(v.mesh->index_count, true);
     }
     FrontFace(GL_CW);
 }
@@ -483,7 +486,7 @@ void SceneRenderer::draw_sky(const render::RenderFrame& frame, const render::Cam
 void SceneRenderer::draw_sky_cells(Program& program, glm::vec4 rect, int columns) {
     program.set("u_rect", rect);
     program.set("u_columns", columns);
-    DrawArrays(GL_TRIANGLES, 0, columns * columns * 6);
+    draw_triangles(columns * columns * 6, false);
 }
 
 void SceneRenderer::draw_particles(const render::RenderFrame& frame, const render::Camera& camera,
@@ -498,11 +501,11 @@ void SceneRenderer::draw_particles(const render::RenderFrame& frame, const rende
     };
     std::sort(order.begin(), order.end(), [&](auto* a, auto* b) { return distance(a) > distance(b); });
 
-    static constexpr glm::vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-    std::vector<ParticleVertex> vertices;
+    std::vector<QuadVertex> vertices;
     vertices.reserve(order.size() * 6);
     for (const render::Particle* p : order) {
-        for (const glm::vec2 c : corners) vertices.push_back({p->position, {c, p->size}, linear(p->colour)});
+        for (const glm::vec2 c : quad_corners)
+            vertices.push_back({p->position, {c, p->size}, linear(p->colour)});
     }
     particle_program_.use();
     particle_program_.set("u_view_projection", view_projection);
@@ -511,11 +514,49 @@ void SceneRenderer::draw_particles(const render::RenderFrame& frame, const rende
     particle_program_.set("u_camera_position", camera.position);
     particle_program_.set("u_fog", glm::vec3(frame.fog.start, frame.fog.end, fog ? 1 : 0));
     particle_program_.set("u_fog_colour", linear(frame.fog.colour));
+    draw_quads(vertices);
+}
+
+void SceneRenderer::draw_decals(const render::RenderFrame& frame, const render::Camera& camera,
+                                const glm::mat4& view_projection, bool fog) {
+    std::vector<QuadVertex> vertices;
+    const auto add = [&](const std::vector<render::Decal>& decals) {
+        for (const render::Decal& d : decals) {
+            for (const glm::vec2 c : quad_corners)
+                vertices.push_back(
+                    {d.centre + c.y * d.along + c.x * d.across, {c, d.round ? 1 : 0}, linear(d.colour)});
+        }
+    };
+    add(frame.decals);
+    if (lighting_.shadow_mode == 0) add(frame.blob_shadows);
+    if (vertices.empty()) return;
+    // Pulled toward the camera in depth, so a mark wins over the surface it lies on without floating.
+    DepthFunc(GL_LEQUAL);
+    Enable(GL_POLYGON_OFFSET_FILL);
+    PolygonOffset(-1.0f, -4.0f);
+    decal_program_.use();
+    decal_program_.set("u_view_projection", view_projection);
+    decal_program_.set("u_camera_position", camera.position);
+    decal_program_.set("u_fog", glm::vec3(frame.fog.start, frame.fog.end, fog ? 1 : 0));
+    draw_quads(vertices);
+    Disable(GL_POLYGON_OFFSET_FILL);
+}
+
+void SceneRenderer::draw_triangles(GLsizei count, bool indexed) {
+    if (indexed)
+        DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+    else
+        DrawArrays(GL_TRIANGLES, 0, count);
+    ++counts_.draws;
+    counts_.triangles += count / 3;
+}
+
+void SceneRenderer::draw_quads(const std::vector<QuadVertex>& vertices) {
     BindVertexArray(particle_vertex_array_);
     BindBuffer(GL_ARRAY_BUFFER, particle_buffer_);
-    BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(ParticleVertex)),
+    BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(QuadVertex)),
                vertices.data(), GL_STREAM_DRAW);
-    DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    draw_triangles(static_cast<GLsizei>(vertices.size()), false);
 }
 
 }  // namespace skyramp::gl

@@ -2,7 +2,9 @@
 // The 3D passes: shadow map, lit meshes, sky, particles. Draws into whatever framebuffer is bound.
 
 #include <array>
+#include <cstdint>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "platform/backends/sdl_gl/gl_program.h"
@@ -40,7 +42,7 @@ struct ViewOptions {
     bool sky = true;
     bool fog = true;
     bool shadows = true;
-    bool particles = true;
+    bool effects = true;                 ///< particles, decals and blob shadows
     glm::vec4 clear_colour{0, 0, 0, 1};  ///< shows where neither sky nor geometry covers
 };
 
@@ -51,6 +53,13 @@ struct TexelRect {
 
 /// Adds `rect` to `rects`, merged with those it overlaps so that no texel is copied twice over.
 void add_covering(std::vector<TexelRect>& rects, TexelRect rect);
+
+/// A corner of a particle's or a decal's quad.
+struct QuadVertex {
+    glm::vec3 position;  // a particle's centre; a decal's corner
+    glm::vec3 corner;    // x, y in -1..1; then a particle's diameter, or 1 for a round decal
+    glm::vec4 colour;
+};
 
 class SceneRenderer {
 public:
@@ -64,6 +73,12 @@ public:
     /// Renders the shadow map for the frame's light around its main camera (when shadows are on). Still
     /// casters come from a kept map, redrawn only when they, the light or the map's placement change.
     void render_shadows(const render::RenderFrame& frame, const render::MeshLibrary& meshes);
+    /// Draw calls and triangles sent since the last call, for profiles.
+    struct Counts {
+        int draws = 0;
+        int64_t triangles = 0;
+    };
+    Counts take_counts() { return std::exchange(counts_, {}); }
     /// Draws the world seen by `camera` into the bound framebuffer, whose size is `size`.
     void render_view(const render::RenderFrame& frame, const render::MeshLibrary& meshes,
                      const render::Camera& camera, glm::ivec2 size, const ViewOptions& options);
@@ -90,14 +105,19 @@ private:
                       const glm::mat4& view_projection, const ViewOptions& options);
     /// Makes `program` current with this view's lighting.
     void use_lit(Program& program);
-    /// The mesh shader built for a pattern and a shadow mode (0 off, 1 hard, 2 soft), built on first use;
-    /// null when it does not build.
-    Program* mesh_program(render::Pattern pattern, int shadow_mode);
+    /// The mesh shader built for a pattern, a shadow mode (0 off, 1 hard, 2 soft) and with or without
+    /// highlights, built on first use; null when it does not build.
+    Program* mesh_program(render::Pattern pattern, int shadow_mode, bool highlights);
     void draw_sky(const render::RenderFrame& frame, const render::Camera& camera, float aspect);
     /// A grid of `columns` by `columns` sky cells over `rect` (normalised device coordinates).
     void draw_sky_cells(Program& program, glm::vec4 rect, int columns);
     void draw_particles(const render::RenderFrame& frame, const render::Camera& camera,
                         const glm::mat4& view_projection, bool fog);
+    /// The frame's decals, and its blob shadows when this view has no shadow map.
+    void draw_decals(const render::RenderFrame& frame, const render::Camera& camera,
+                     const glm::mat4& view_projection, bool fog);
+    /// Streams quads to the particle buffer and draws them with whichever program is in use.
+    void draw_quads(const std::vector<QuadVertex>& vertices);
 
     /// What every mesh shader of one view is given.
     struct Lighting {
@@ -105,17 +125,23 @@ private:
         glm::vec3 camera_position{0}, to_light{0, 1, 0}, light_colour{0}, sky_ambient{0}, ground_ambient{0};
         glm::vec3 fog_colour{0}, fog{0};
         int shadow_mode = 0;
+        bool highlights = true;
     };
     static constexpr size_t shadow_modes = 3;
     static constexpr size_t patterns = 6;
+    static constexpr size_t mesh_builds = patterns * shadow_modes * 2;
 
+    /// Draws `count` indices of the bound vertex array as triangles, and counts them.
+    void draw_triangles(GLsizei count, bool indexed);
+
+    Counts counts_;
     bool ready_ = false;
     Dialect dialect_ = Dialect::desktop;
     MeshCache cache_;
-    std::array<Program, patterns * shadow_modes> mesh_programs_;
-    std::array<bool, patterns * shadow_modes> mesh_failed_{};
+    std::array<Program, mesh_builds> mesh_programs_;
+    std::array<bool, mesh_builds> mesh_failed_{};
     Lighting lighting_;
-    Program depth_program_, sky_program_, sun_program_, particle_program_;
+    Program depth_program_, sky_program_, sun_program_, particle_program_, decal_program_;
     RenderTarget shadow_map_;             // what the lit pass reads: still and moving casters
     RenderTarget static_shadow_map_;      // the still casters alone
     uint64_t static_shadow_key_ = 0;      // what static_shadow_map_ was drawn from; 0 when not drawn

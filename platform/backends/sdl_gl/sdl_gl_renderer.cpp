@@ -1,6 +1,7 @@
 #include "platform/backends/sdl_gl/sdl_gl_renderer.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <SDL2/SDL.h>
 #include <backends/imgui_impl_sdl.h>
@@ -60,6 +61,18 @@ struct SdlGlRenderer::State {
     bool inspector_shown = false;
     bool drawn = false;  // the back buffer holds a frame not yet presented
     std::string gl_name;
+    bool timing = false;
+    PassTimes times;
+    std::chrono::steady_clock::time_point pass_start;
+
+    /// With timing on, waits for the GPU and puts the milliseconds since the last pass ended in `into`.
+    void end_pass(double& into) {
+        if (!timing) return;
+        gl::Finish();
+        const auto now = std::chrono::steady_clock::now();
+        into = std::chrono::duration<double, std::milli>(now - pass_start).count();
+        pass_start = now;
+    }
 
     State() = default;
     State(const State&) = delete;
@@ -156,10 +169,18 @@ void SdlGlRenderer::draw(const render::RenderFrame& frame, const render::MeshLib
     ImGui::SetCurrentContext(s.imgui);
     const glm::ivec2 window = window_size();
     if (window.x <= 0 || window.y <= 0) return;  // minimised
+    s.pass_start = std::chrono::steady_clock::now();
     s.gpu->scene.render_shadows(frame, meshes);
+    s.end_pass(s.times.shadows);
     const bool minimap = s.draw_minimap(frame, meshes);
+    s.end_pass(s.times.minimap);
+    s.times.scale = 0;
     s.draw_world(frame, meshes, window);
     s.draw_ui(frame, minimap, window);
+    s.end_pass(s.times.ui);
+    const gl::SceneRenderer::Counts counts = s.gpu->scene.take_counts();
+    s.times.draws = counts.draws;
+    s.times.triangles = counts.triangles;
     s.drawn = true;
 }
 
@@ -170,7 +191,7 @@ bool SdlGlRenderer::State::draw_minimap(const render::RenderFrame& frame, const 
     gpu->minimap.bind();
     gpu->scene.render_view(
         frame, meshes, map.camera, gpu->minimap.size(),
-        {.sky = false, .fog = false, .shadows = false, .particles = false, .clear_colour = map.background});
+        {.sky = false, .fog = false, .shadows = false, .effects = false, .clear_colour = map.background});
     return true;
 }
 
@@ -182,9 +203,11 @@ void SdlGlRenderer::State::draw_world(const render::RenderFrame& frame, const re
     if (picture == window) {
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
         gpu->scene.render_view(frame, meshes, frame.camera, window, view);
+        end_pass(times.world);
     } else if (gpu->offscreen.ensure(picture, true, true)) {
         gpu->offscreen.bind();
         gpu->scene.render_view(frame, meshes, frame.camera, picture, view);
+        end_pass(times.world);
         gl::BindFramebuffer(GL_READ_FRAMEBUFFER, gpu->offscreen.framebuffer());
         gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         // A whole multiple needs no filtering: each texel becomes a square of pixels, at a fraction of
@@ -192,6 +215,7 @@ void SdlGlRenderer::State::draw_world(const render::RenderFrame& frame, const re
         const bool whole = window % picture == glm::ivec2(0) && window.x / picture.x == window.y / picture.y;
         gl::BlitFramebuffer(0, 0, picture.x, picture.y, 0, 0, window.x, window.y, GL_COLOR_BUFFER_BIT,
                             whole ? GL_NEAREST : GL_LINEAR);
+        end_pass(times.scale);
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -212,8 +236,18 @@ void SdlGlRenderer::State::draw_ui(const render::RenderFrame& frame, bool minima
 }
 
 void SdlGlRenderer::present() {
+    state_->pass_start = std::chrono::steady_clock::now();
     SDL_GL_SwapWindow(state_->window);
+    state_->end_pass(state_->times.present);
     state_->drawn = false;
+}
+
+void SdlGlRenderer::time_passes(bool on) {
+    state_->timing = on;
+    state_->times = {};
+}
+const SdlGlRenderer::PassTimes& SdlGlRenderer::pass_times() const {
+    return state_->times;
 }
 
 render::Image SdlGlRenderer::capture() {

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop window: SDL2 for the window and input, OpenGL 3.3 core for drawing.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +39,17 @@ public:
     void set_inspector(std::function<void()> draw_windows);
     void show_inspector(bool shown);
     [[nodiscard]] bool inspector_shown() const;
+
+    /// Milliseconds each part of the frame took, when pass timing is on.
+    struct PassTimes {
+        double shadows = 0, minimap = 0, world = 0, scale = 0, ui = 0, present = 0;
+        int draws = 0;          ///< 3D draw calls of every pass
+        int64_t triangles = 0;  ///< sent by them
+    };
+    /// Waits for the GPU after each part of a frame and times it: the parts no longer overlap, so a frame
+    /// takes a little longer, but the cost of each shows (for profiles and benchmarks).
+    void time_passes(bool on);
+    [[nodiscard]] const PassTimes& pass_times() const;
 
     /// The GL driver's name ("llvmpipe (LLVM 15.0.6, 256 bits)", ...), for logs and benchmark labels.
     [[nodiscard]] std::string gl_renderer_name() const;

@@ -30,9 +30,9 @@ void main() {
 }
 )";
 
-// Built once per pattern and shadow mode (PATTERN 0..5 as render::Pattern, SHADOWS 0 off, 1 hard, 2 soft;
-// see mesh_defines): a software rasteriser runs every branch of a shader for every pixel, so the choice is
-// made before compiling rather than per pixel.
+// Built once per pattern, shadow mode and highlights (PATTERN 0..5 as render::Pattern, SHADOWS 0 off,
+// 1 hard, 2 soft; HIGHLIGHTS 0 or 1): a software rasteriser runs every branch of a shader for every pixel, so
+// the choice is made before compiling rather than per pixel.
 inline constexpr const char* mesh_fragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
@@ -124,6 +124,7 @@ void main() {
     float direct = max(dot(n, u_to_light), 0.0);
     float lit = direct * sunlight();
     vec3 ambient = mix(u_ground_ambient, u_sky_ambient, 0.5 + 0.5 * n.y);
+#if HIGHLIGHTS
     vec3 view = normalize(u_camera_position - v_world);
     float shine = max(dot(n, normalize(view + u_to_light)), 0.0);
     shine *= shine;
@@ -131,6 +132,9 @@ void main() {
     shine *= shine;
     shine *= shine;
     shine *= shine * 0.2;
+#else
+    float shine = 0.0;
+#endif
     vec3 colour = base * (ambient + u_light_colour * lit) + u_light_colour * shine * lit;
     float distance = length(v_world - u_camera_position);
     float fog = u_fog.z * clamp((distance - u_fog.x) / max(u_fog.y - u_fog.x, 0.01), 0.0, 1.0);
@@ -242,6 +246,37 @@ void main() {
     if (alpha <= 0.002) discard;
     vec3 colour = mix(v_colour.rgb, u_fog_colour, v_fog);
     o_colour = vec4(sqrt(colour), alpha);
+}
+)";
+
+// A mark on a surface, its corners placed on the CPU: a strip soft along its long sides, or a disc soft
+// toward its rim. It darkens what it lies on, and fades into the fog rather than taking its colour.
+inline constexpr const char* decal_vertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_corner;  // x, y in -1..1 and 1 for a disc
+layout(location = 2) in vec4 a_colour;
+uniform mat4 u_view_projection;
+uniform vec3 u_camera_position;
+uniform vec3 u_fog;
+out vec3 v_corner;
+out vec4 v_colour;
+void main() {
+    float fog = u_fog.z * clamp((length(a_position - u_camera_position) - u_fog.x) / max(u_fog.y - u_fog.x, 0.01), 0.0, 1.0);
+    v_corner = a_corner;
+    v_colour = vec4(a_colour.rgb, a_colour.a * (1.0 - fog));
+    gl_Position = u_view_projection * vec4(a_position, 1.0);
+}
+)";
+
+inline constexpr const char* decal_fragment = R"(
+in vec3 v_corner;
+in vec4 v_colour;
+out vec4 o_colour;
+void main() {
+    float reach = mix(abs(v_corner.x), length(v_corner.xy), v_corner.z);
+    float alpha = v_colour.a * (1.0 - smoothstep(mix(0.55, 0.2, v_corner.z), 1.0, reach));
+    if (alpha <= 0.002) discard;
+    o_colour = vec4(sqrt(v_colour.rgb), alpha);
 }
 )";
 

@@ -28,14 +28,18 @@ TEST(QualitySettings, HighKeepsTheNineHundredRowsAndLowerOnesGiveUpShadowsAndSca
     struct Case {
         Quality quality;
         glm::ivec2 size;
-        bool shadows, soft;
-    } cases[] = {{Quality::high, {1600, 900}, true, true},
-                 {Quality::medium, {1200, 675}, true, false},
-                 {Quality::low, {800, 450}, false, false}};
+        glm::ivec2 minimap;
+        bool shadows, soft, highlights;
+    } cases[] = {{Quality::high, {1600, 900}, {240, 240}, true, true, true},
+                 {Quality::medium, {1200, 675}, {180, 180}, true, false, true},
+                 {Quality::low, {800, 450}, {120, 120}, false, false, false}};
     for (const Case& c : cases) {
         RenderFrame f = level_frame();
+        f.minimap.resolution = {240, 240};
         apply_quality(c.quality, {1600, 900}, f);
         EXPECT_EQ(f.render_size, c.size) << quality_name(c.quality);
+        EXPECT_EQ(f.minimap.resolution, c.minimap) << quality_name(c.quality);
+        EXPECT_EQ(f.light.highlights, c.highlights) << quality_name(c.quality);
         EXPECT_EQ(f.light.shadows, c.shadows) << quality_name(c.quality);
         EXPECT_EQ(f.light.soft_shadows, c.soft) << quality_name(c.quality);
         EXPECT_LE(f.light.shadow_resolution, 1024) << "a quality never raises what the level asks";
@@ -80,6 +84,26 @@ TEST(QualityProbe, FirstFramesAndRareHitchesDoNotDecide) {
     for (int i = 0; i < QualityProbe::measured_frames; ++i) probe.add(i % 5 == 0 ? 0.1 : 0.010);
     EXPECT_TRUE(probe.settled());
     EXPECT_EQ(probe.quality(), Quality::high);
+}
+
+TEST(QualityProbe, AHeavierSceneLaterStepsDownButNeverUp) {
+    QualityProbe probe;
+    const auto feed = [&](int frames, double seconds) {
+        for (int i = 0; i < frames; ++i) probe.add(seconds);
+    };
+    feed(QualityProbe::settle_frames + QualityProbe::measured_frames, 0.005);  // a light first screen
+    ASSERT_TRUE(probe.settled());
+    ASSERT_EQ(probe.quality(), Quality::high);
+    // A little over the budget is no reason to give up picture once settled.
+    feed(5 * QualityProbe::measured_frames, QualityProbe::budget_seconds * 1.1);
+    EXPECT_EQ(probe.quality(), Quality::high);
+    // A level that runs clearly slower steps down after one window; fast frames later do not step up.
+    int changes = 0;
+    for (int i = 0; i < QualityProbe::measured_frames; ++i) changes += probe.add(0.030) ? 1 : 0;
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(probe.quality(), Quality::medium);
+    feed(10 * QualityProbe::measured_frames, 0.001);
+    EXPECT_EQ(probe.quality(), Quality::medium);
 }
 
 TEST(QualityProbe, AFixedQualityIsKeptWhateverTheFramesCost) {

@@ -159,6 +159,36 @@ TEST_F(Window, ShadowsDarkenTheGroundBeneathAnObject) {
     }
 }
 
+// Marks lie on the ground where they say, darken it and leave the rest alone; a blob shadow shows only
+// where the light casts no shadow map.
+TEST_F(Window, DecalsDarkenTheGroundAndBlobShadowsStandInForTheShadowMap) {
+    RenderFrame frame = ground_frame();
+    const Image bare = draw(frame, meshes_);
+    frame.decals.push_back(
+        {.centre = {-8, 0, 0}, .along = {0, 0, 6}, .across = {1, 0, 0}, .colour = {0, 0, 0, 0.8f}});
+    frame.blob_shadows.push_back({.centre = {8, 0, 0},
+                                  .along = {0, 0, 3},
+                                  .across = {3, 0, 0},
+                                  .colour = {0, 0, 0, 0.8f},
+                                  .round = true});
+    const glm::ivec2 mark = on_screen(frame.camera, {-8, 0, 0}), blob = on_screen(frame.camera, {8, 0, 0});
+    const glm::ivec2 beside = on_screen(frame.camera, {-8, 0, 10}), open = on_screen(frame.camera, {0, 0, 0});
+    struct Case {
+        bool shadows;
+        bool blob_shown;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        frame.light.shadows = c.shadows;
+        const Image image = draw(frame, meshes_);
+        EXPECT_LT(brightness(pixel(image, mark)), brightness(pixel(bare, mark)) / 2)
+            << "shadows " << c.shadows;
+        EXPECT_TRUE(near(pixel(image, beside), pixel(bare, beside))) << "past the mark's end";
+        EXPECT_TRUE(near(pixel(image, open), pixel(bare, open))) << "between the marks";
+        EXPECT_EQ(brightness(pixel(image, blob)) < brightness(pixel(bare, blob)) / 2, c.blob_shown)
+            << "shadows " << c.shadows;
+    }
+}
+
 // Still casters' shadows come from a kept map: a caster that moves must leave no shadow behind, whether or
 // not it was called still, and the kept map must follow the camera to places it did not cover.
 class ShadowCache : public Window, public testing::WithParamInterface<bool> {
