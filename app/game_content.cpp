@@ -33,7 +33,8 @@ std::string source_scenes_dir() {
 
 std::string scenes_dir_for(const LaunchOptions& o, const fs::path& app_dir) {
     const fs::path installed = installed_scenes_dir(app_dir);
-    const bool skips_content = o.level > 0 || o.sandbox || o.profile > 0 || !o.script.empty();
+    const bool skips_content =
+        (o.level > 0 && !o.from_package) || o.sandbox || o.profile > 0 || !o.script.empty();
     const bool installed_start = o.scene.empty() || fs::exists(installed / (o.scene + ".json"));
     if (skips_content || !installed_start || !fs::exists(installed / "build.json"))
         return source_scenes_dir();

@@ -24,6 +24,8 @@ struct LaunchOptions {
     double profile = 0;  ///< seconds of game time to drive the scripted profile
     int width = 1600, height = 900;
     int level = 0;                      ///< start this level directly (1..10); 0: the start scene
+    bool from_package = false;          ///< reach `level` through the content screen and its package
+    bool drive = false;                 ///< ... and let its scripted driver drive it
     std::string mode = "easy";          ///< easy or expert, for `level`
     int car = -1;                       ///< car index for `level`; -1 keeps the stored one
     std::optional<std::uint64_t> seed;  ///< seed of the game's random draws; none: from the device

@@ -80,7 +80,21 @@ int main(int argc, char** argv) {
     app.add_flag("--offline", o.offline, "act as if the network were unreachable");
     app.add_option("--width", o.width, "window width in pixels")->check(CLI::Range(320, 7680));
     app.add_option("--height", o.height, "window height in pixels")->check(CLI::Range(240, 4320));
-    app.add_option("--level", o.level, "start this level directly")->check(CLI::Range(1, 10));
+    auto* level = app.add_option("--level", o.level, "start this level directly")->check(CLI::Range(1, 10));
+    app.add_flag("--from-package", o.from_package,
+                 "with --level: reach the level as a player does, through the content screen's download of "
+                 "the gameplay package, and start it")
+        ->needs(level)
+        ->excludes("--profile")
+        ->excludes("--sandbox")
+        ->excludes("--script");
+    app.add_flag("--drive", o.drive,
+                 "with --level: as --from-package, then the level's scripted driver drives it; one line at "
+                 "its end")
+        ->needs(level)
+        ->excludes("--profile")
+        ->excludes("--sandbox")
+        ->excludes("--script");
     app.add_option("--mode", o.mode, "easy or expert, with --level")
         ->check(CLI::IsMember({"easy", "expert"}));
     app.add_option("--car", o.car, "car to drive (0-7), with --level; remembered as the car on view")
@@ -96,6 +110,7 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"normal", "failing", "no-init", "late", "twice", "out-of-order"}));
     CLI11_PARSE(app, argc, argv);
     o.ad_fault = *skyramp::ad_sdk::parse_ad_fault(ads);
+    o.from_package = o.from_package || o.drive;
     const auto app_dir = skyramp::executable_dir();
     if (o.scenes_dir.empty()) o.scenes_dir = skyramp::scenes_dir_for(o, app_dir);
     if (o.content_url.empty()) o.content_url = skyramp::default_content_url(app_dir);

@@ -35,6 +35,13 @@ bool fail(int level, const std::string& why) {
     return false;
 }
 
+/// Each mode's branch of a level scene holds its own driver, on that mode's route.
+std::string test_driver_path(bool expert) {
+    return std::string(expert ? "ExpertMode" : "EasyMode") + "/Test Driver";
+}
+
+}  // namespace
+
 bool open_level(Harness& host, int level, bool expert) {
     SaveStore& store = host.engine().store();
     store.set_int("TutorialDone", 1);
@@ -44,23 +51,16 @@ bool open_level(Harness& host, int level, bool expert) {
     return host.load(std::to_string(level));
 }
 
-/// Each mode's branch of a level scene holds its own driver, on that mode's route.
-std::string test_driver_path(bool expert) {
-    return std::string(expert ? "ExpertMode" : "EasyMode") + "/Test Driver";
+bool press_offered_start(Harness& host) {
+    for (const char* button : start_buttons)
+        if (host.clickable(button)) return host.click(button);
+    if (host.clickable(instructions_next)) host.click(instructions_next);
+    return false;
 }
 
-}  // namespace
-
 bool press_level_start(Harness& host, int level) {
-    const char* start = nullptr;
-    const auto start_offered = [&] {
-        for (const char* button : start_buttons)
-            if (host.clickable(button)) start = button;
-        if (!start && host.clickable(instructions_next)) host.click(instructions_next);
-        return start != nullptr;
-    };
-    if (!run_until(host, start_offered)) return fail(level, "the start button never became clickable");
-    host.click(start);
+    if (!run_until(host, [&] { return press_offered_start(host); }))
+        return fail(level, "the start button never became clickable");
     if (!run_until(host, [] { return GameManager::GM && GameManager::GM->startTimer; }))
         return fail(level, "the countdown never ended");
     return true;

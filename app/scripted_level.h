@@ -7,6 +7,13 @@ namespace skyramp {
 class Harness;
 class WaypointDriver;
 
+/// Marks the tutorial done and level `level` of a mode open, as a player who got there has them, and loads
+/// it; false after an error line.
+bool open_level(Harness& host, int level, bool expert);
+
+/// Clicks the start button on offer, or pages the instructions on the way to it; true once start was pressed.
+bool press_offered_start(Harness& host);
+
 /// Loads level `level` on the host, presses start, runs the countdown and switches the driver on. Null,
 /// after an error line, when the level does not load or never gets to the driving.
 WaypointDriver* start_scripted_level(Harness& host, int level, bool expert);

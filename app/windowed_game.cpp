@@ -14,6 +14,7 @@
 #include "app/debug_overlay.h"
 #include "app/frame_stats.h"
 #include "app/game_content.h"
+#include "app/package_level_run.h"
 #include "app/scripted_level.h"
 #include "level/game_manager.h"
 #include "platform/backends/headless/game_bindings.h"
@@ -24,6 +25,8 @@
 #ifdef __EMSCRIPTEN__
 #include "platform/backends/web/browser_link.h"
 #include "platform/backends/web/browser_loop.h"
+#include "platform/backends/web/browser_probe.h"
+#include "platform/backends/web/browser_tilt.h"
 #endif
 #include "platform/log.h"
 #include "platform/render/quality.h"
@@ -44,8 +47,9 @@ double seconds_since(Clock::time_point t) {
 
 HarnessOptions host_options(const LaunchOptions& o, bool echo) {
     HarnessOptions h;
-    // A profile opens levels and cars at will: it keeps its store in memory, away from the player's save.
-    h.data_dir = o.profile > 0 ? "" : o.data_dir;
+    // A profile or a level reached by script opens levels and cars at will: it keeps its store in memory,
+    // away from the player's save.
+    h.data_dir = o.profile > 0 || o.from_package ? "" : o.data_dir;
     h.scenes_dir = o.scenes_dir;
     h.echo_log = echo;
     return h;
@@ -53,7 +57,7 @@ HarnessOptions host_options(const LaunchOptions& o, bool echo) {
 
 std::string start_scene(const LaunchOptions& o, const BuildList& list) {
     if (o.sandbox || (o.profile > 0 && o.level <= 0)) return "Sandbox";
-    if (o.level > 0) return std::to_string(o.level);
+    if (o.level > 0 && !o.from_package) return std::to_string(o.level);
     return o.scene.empty() ? list.start : o.scene;
 }
 
@@ -145,11 +149,13 @@ GameHost start_host(const LaunchOptions& o, const BuildList& list, bool echo, Pr
     return game;
 }
 
+#ifndef __EMSCRIPTEN__
 /// The desktop stand-in for the phone's tilt: Q and E lean it left and right.
 void emulate_tilt(Input& input) {
     const float target = (input.key_held("E") ? 0.5f : 0.0f) - (input.key_held("Q") ? 0.5f : 0.0f);
     input.acceleration.x += (target - input.acceleration.x) * 0.2f;
 }
+#endif
 
 class WindowInput {
 public:
@@ -185,7 +191,9 @@ public:
                     break;
             }
         }
-        emulate_tilt(engine.input());
+#ifndef __EMSCRIPTEN__
+        emulate_tilt(engine.input());  // the browser has the device's own
+#endif
         return !engine.device().quit_requested;
     }
 
@@ -223,15 +231,21 @@ private:
     float throttle_ = 0, brake_ = 0;
 };
 
-/// After `limit` frames (0: no limit), or once the profile is over.
-bool finished(const ProfileRun* profile, Engine& engine, int frames, int limit) {
+/// After `limit` frames (0: no limit), or once the profile or the drive is over.
+bool finished(const ProfileRun* profile, const PackageLevelRun* drive, Engine& engine, int frames,
+              int limit) {
     if (limit > 0 && frames >= limit) return true;
-    return profile && profile->over(engine);
+    return (profile && profile->over(engine)) || (drive && drive->over(engine));
 }
 
 std::optional<ProfileRun> profile_run(const LaunchOptions& o) {
     if (o.profile <= 0) return std::nullopt;
     return std::optional<ProfileRun>(std::in_place, o);
+}
+
+std::optional<PackageLevelRun> package_level_run(const LaunchOptions& o) {
+    if (!o.from_package) return std::nullopt;
+    return std::optional<PackageLevelRun>(std::in_place, o);
 }
 
 /// Draws a host's scenes and the ads its network shows into a window.
@@ -295,13 +309,14 @@ namespace {
 /// run_windowed has returned to the page.
 class WindowedRun {
 public:
-    explicit WindowedRun(const LaunchOptions& o) : o_(o), profile_(profile_run(o_)) {}
+    explicit WindowedRun(const LaunchOptions& o)
+        : o_(o), profile_(profile_run(o_)), package_run_(package_level_run(o_)) {}
 
     /// Opens the window and starts the host; false after an error line.
     bool open(const BuildList& list) {
         WindowOptions window;
         window.size = {o_.width, o_.height};
-        window.vsync = o_.profile <= 0 && o_.screenshot.empty();
+        window.vsync = o_.profile <= 0 && !o_.drive && o_.screenshot.empty();
         renderer_ = SdlGlRenderer::create(window);
         if (!renderer_) return false;
         game_ = start_host(o_, list, true, run());
@@ -310,6 +325,8 @@ public:
         engine.device().memory_mb = SDL_GetSystemRAM();
 #ifdef __EMSCRIPTEN__
         engine.device().open_url = [](const std::string& url) { open_in_new_tab(url); };
+        follow_device_tilt(engine.input());
+        set_browser_probe(&engine);
 #else
         engine.device().open_url = [](const std::string& url) { open_with_desktop(url); };
 #endif
@@ -325,24 +342,31 @@ public:
     /// One frame; false once the window is closed or the run is over.
     bool frame() {
         Engine& engine = game_.host->engine();
-        if (!input_->pump() || finished(run(), engine, frames_, o_.frames)) return false;
+        PackageLevelRun* drive = package_run_ ? &*package_run_ : nullptr;
+        if (!input_->pump() || finished(run(), drive, engine, frames_, o_.frames)) return false;
         const double measured = std::clamp(seconds_since(last_), 0.0, 0.25);
         last_ = Clock::now();
         if (!o_.screenshot.empty() && o_.frames > 0 && frames_ == o_.frames - 1)
             view_->request_screenshot(o_.screenshot);
         const auto start = Clock::now();
-        const bool fixed_step = run() || !o_.screenshot.empty();
+        const bool fixed_step = run() || o_.drive || !o_.screenshot.empty();
         game_.host->frame(fixed_step ? fixed_frame : measured);
         const double render = view_->last_build_seconds() + view_->last_draw_seconds();
         if (run()) run()->add(seconds_since(start) - render, render);
+        if (drive) {
+            drive->add(seconds_since(start) - render, render);
+            drive->after_frame(*game_.host);
+        }
         ++frames_;
         return true;
     }
 
-    void finish() {
+    /// The exit status.
+    int finish() {
         Engine& engine = game_.host->engine();
         engine.remove_system(*view_);
         if (run()) run()->print(engine);
+        return package_run_ ? package_run_->status() : 0;
     }
 
 private:
@@ -352,6 +376,7 @@ private:
 
     const LaunchOptions o_;
     std::optional<ProfileRun> profile_;
+    std::optional<PackageLevelRun> package_run_;
     std::unique_ptr<SdlGlRenderer> renderer_;
     GameHost game_;
     std::unique_ptr<ViewSystem> view_;
@@ -378,26 +403,32 @@ int run_windowed(const LaunchOptions& o, const BuildList& list) {
     if (!game.open(list)) return 1;
     while (game.frame()) {
     }
-    game.finish();
-    return 0;
+    return game.finish();
 #endif
 }
 
 int run_headless(const LaunchOptions& o, const BuildList& list) {
     std::optional<ProfileRun> profile = profile_run(o);
     ProfileRun* run = profile ? &*profile : nullptr;
+    std::optional<PackageLevelRun> package_run = package_level_run(o);
+    PackageLevelRun* drive = package_run ? &*package_run : nullptr;
     GameHost game = start_host(o, list, !run, run);
     if (!game.host) return 1;
     auto& host = game.host;
     Engine& engine = host->engine();
-    const int limit = o.frames > 0 || run ? o.frames : 600;
-    for (int frames = 0; !engine.device().quit_requested && !finished(run, engine, frames, limit); ++frames) {
+    const int limit = o.frames > 0 || run || o.drive ? o.frames : 600;
+    for (int frames = 0; !engine.device().quit_requested && !finished(run, drive, engine, frames, limit);
+         ++frames) {
         const auto start = Clock::now();
         host->frame();
         if (run) run->add(seconds_since(start), 0);
+        if (drive) {
+            drive->add(seconds_since(start), 0);
+            drive->after_frame(*host);
+        }
     }
     if (run) run->print(engine);
-    return 0;
+    return drive ? drive->status() : 0;
 }
 
 }  // namespace skyramp

@@ -1,9 +1,23 @@
 // A headless chromium driven over the DevTools protocol on a pipe (no WebSocket, no browser download):
-// pages, their console lines, taps, touches, device motion and screenshots.
+// pages, their console lines, taps, touches, the network, the game's own state and screenshots.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+
+/// Serves `site` with the content server on a free port of 127.0.0.1: {server, base}.
+export function serve(serverProgram, site) {
+  return new Promise((resolve, reject) => {
+    const server = spawn(serverProgram, ['--root', site, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    let out = '';
+    server.stdout.on('data', (d) => {
+      out += d;
+      const m = out.match(/port (\d+)/);
+      if (m) resolve({ server, base: `http://127.0.0.1:${m[1]}/` });
+    });
+    server.on('exit', (code) => reject(new Error(`content server ended (${code}): ${out}`)));
+  });
+}
 
 export class Browser {
   static async launch({ width = 1280, height = 720, flags = [] } = {}) {
@@ -25,6 +39,7 @@ export class Browser {
     this.nextId = 1;
     this.pending = new Map();
     this.lines = [];
+    this.times = [];  ///< of each line, milliseconds since the epoch
     this.waiters = [];
     this.stderr = '';
     child.stderr.on('data', (d) => { this.stderr = (this.stderr + d).slice(-20000); });
@@ -49,6 +64,7 @@ export class Browser {
     if (message.method === 'Runtime.consoleAPICalled') {
       const text = message.params.args.map((a) => a.value ?? a.description ?? '').join(' ');
       this.lines.push(text);
+      this.times.push(message.params.timestamp);
       if (process.env.SKYRAMP_WEB_VERBOSE) console.error('page: ' + text);
       this.waiters = this.waiters.filter((w) => !(w.pattern.test(text) && (w.resolve(text), true)));
     }
@@ -89,7 +105,30 @@ export class Browser {
 
   async open(url) {
     this.lines = [];
+    this.times = [];
     await this.send('Page.navigate', { url });
+  }
+
+  /// Runs `source` in every page opened from now on, before the page's own scripts.
+  beforeLoad(source) {
+    return this.send('Page.addScriptToEvaluateOnNewDocument', { source });
+  }
+
+  /// The game's input and cars as the game sees them (platform/backends/web/browser_probe.h).
+  async probe() {
+    return JSON.parse(await this.evaluate("Module.ccall('skyramp_probe', 'string')"));
+  }
+
+  /// A page on a phone: touch events with several fingers.
+  enableTouch() {
+    return this.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  }
+
+  /// Takes the page off the network (navigator.onLine goes false) or back on.
+  async setOffline(offline) {
+    await this.send('Network.enable');
+    await this.send('Network.emulateNetworkConditions',
+                    { offline, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
   }
 
   async evaluate(expression) {

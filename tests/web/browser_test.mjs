@@ -1,31 +1,19 @@
 // The browser build in Debian's headless chromium (software WebGL 2): what a player sees and keeps.
-//   node tests/web/browser_test.mjs SITE_DIR CONTENT_SERVER [SHOTS_DIR]
+//   node tests/web/browser_test.mjs SITE_DIR CONTENT_SERVER DESKTOP_GAME [SHOTS_DIR]
 // Serves SITE_DIR (build/web) with the content server on 127.0.0.1, runs each case in a fresh page and
-// prints one line per case and "N passed, N failed".
-import { spawn } from 'node:child_process';
+// prints one line per case and "N passed, N failed". DESKTOP_GAME (the desktop build's skyramp) gives the
+// lines the browser build must print alike. SKYRAMP_WEB_CASES=REGEX runs only the cases it matches.
 import { writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { Browser } from './browser.mjs';
+import { Browser, serve } from './browser.mjs';
 import { cases } from './browser_cases.mjs';
 
-const [site, serverProgram, shots] = process.argv.slice(2);
-if (!site || !serverProgram) {
-  console.error('usage: browser_test.mjs SITE_DIR CONTENT_SERVER [SHOTS_DIR]');
+const [site, serverProgram, desktop, shots] = process.argv.slice(2);
+if (!site || !serverProgram || !desktop) {
+  console.error('usage: browser_test.mjs SITE_DIR CONTENT_SERVER DESKTOP_GAME [SHOTS_DIR]');
   process.exit(2);
 }
 
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const server = spawn(serverProgram, ['--root', site, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-    let out = '';
-    server.stdout.on('data', (d) => {
-      out += d;
-      const m = out.match(/port (\d+)/);
-      if (m) resolve({ server, base: `http://127.0.0.1:${m[1]}/` });
-    });
-    server.on('exit', (code) => reject(new Error(`content server ended (${code}): ${out}`)));
-  });
-}
 
 function assert(condition, what) {
   if (!condition) throw new Error(what);
@@ -37,13 +25,13 @@ function save(name, png) {
   writeFileSync(join(shots, name), png);
 }
 
-
-const { server, base } = await startServer();
+const { server, base } = await serve(serverProgram, site);
 let passed = 0, failed = 0;
-for (const c of cases) {
+const only = new RegExp(process.env.SKYRAMP_WEB_CASES || '');
+for (const c of cases.filter((c) => only.test(c.name))) {
   const browser = await Browser.launch(c.launch);
   try {
-    await c.body({ browser, base, assert, save });
+    await c.body({ browser, base, assert, save, desktop });
     console.log(`ok   ${c.name}`);
     ++passed;
   } catch (error) {
