@@ -8,8 +8,20 @@ namespace skyramp {
 
 using ad_sdk::BannerPosition;
 
+namespace {
+
+// A screen closer to square than 3:2 is a tablet's, whose short side holds more dp than a phone's.
+constexpr float tablet_aspect = 1.5f;
+constexpr float phone_short_dp = 400;
+constexpr float tablet_short_dp = 600;
+
+}  // namespace
+
 float pixels_per_dp(glm::ivec2 window) {
-    return std::max(1.0f, std::min(window.x, window.y) / 400.0f);
+    const auto short_side = static_cast<float>(std::min(window.x, window.y));
+    const auto long_side = static_cast<float>(std::max(window.x, window.y));
+    const float short_side_dp = long_side < tablet_aspect * short_side ? tablet_short_dp : phone_short_dp;
+    return std::max(1.0f, short_side / short_side_dp);
 }
 
 namespace {

@@ -15,7 +15,8 @@ void draw_ads(const ad_sdk::AdScreen& screen, glm::ivec2 window, float dp, rende
 [[nodiscard]] render::UiRect banner_rect(const ad_sdk::BannerOnScreen& banner, glm::ivec2 window, float dp);
 /// Where the close control of a full-screen ad is drawn, in window pixels.
 [[nodiscard]] render::UiRect ad_close_control(glm::ivec2 window, float dp);
-/// Pixels per dp for a window: phones have about 160 dp per inch; desktop windows count 900 px as 400 dp.
+/// Pixels per dp for a window: the short side of a phone's screen is 400 dp (so 900 px count as 400 dp), that
+/// of a tablet's (closer to square than 3:2) 600 dp.
 [[nodiscard]] float pixels_per_dp(glm::ivec2 window);
 
 }  // namespace skyramp

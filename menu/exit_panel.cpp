@@ -1,5 +1,6 @@
 #include "menu/exit_panel.h"
 
+#include "menu/menu_ads.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/ui_open_close.h"
@@ -45,6 +46,7 @@ void ExitPanel::Exit() {
     // Nothing runs behind the panel; closing gives back the pause or the consent wait it found.
     found_time_scale_ = engine().time().time_scale();
     engine().time().set_time_scale(0);
+    menu_ads::take_down_banner();
     toggle_tween();
     exitcall = true;
     closepanel = false;
@@ -63,6 +65,7 @@ void ExitPanel::exitclose() {
     closepanel = true;
     toggle_tween();
     engine().time().set_time_scale(found_time_scale_);
+    menu_ads::bring_back_banner();
     if (GameObject* panel = ExitPanel_.get()) panel->set_active(false);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The menus' exit panel (scene data type "exit"): the back key or the main menu's exit button opens it, its
 // buttons quit or close, and the back key again closes it. One exists per app run and watches the back key
-// in every scene. The game stands still while it is open (time scale 0); closing restores the time scale
-// the panel found, so it neither ends a pause nor the consent wait.
+// in every scene. The medium rectangle of a loading overlay would lie over its buttons, so the banners go
+// while the panel is open. The game stands still while it is open (time scale 0); closing restores the time
+// scale the panel found, so it neither ends a pause nor the consent wait.
 
 #include <string_view>
 

@@ -46,4 +46,12 @@ void show_interstitial() {
     with_facade("ShowInterstitial", [](AdsWrapper& a) { a.ShowInterstitial(); });
 }
 
+void take_down_banner() {
+    with_facade("HideCurrentBanner", [](AdsWrapper& a) { a.HideCurrentBanner(); });
+}
+
+void bring_back_banner() {
+    with_facade("ShowPreviousCurrentBanner", [](AdsWrapper& a) { a.ShowPreviousCurrentBanner(); });
+}
+
 }  // namespace skyramp::menu_ads

@@ -13,5 +13,9 @@ void show_top_banner();
 /// A medium rectangle (300x250) at the top right.
 void show_big_banner();
 void show_interstitial();
+/// Takes down the banner on screen, or about to show, for a dialog no banner may cover...
+void take_down_banner();
+/// ...and puts it back once the dialog has gone.
+void bring_back_banner();
 
 }  // namespace skyramp::menu_ads

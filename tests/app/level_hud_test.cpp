@@ -17,6 +17,7 @@
 #include "platform/canvas.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/rect_transform.h"
+#include "platform/ui_elements.h"
 #include "tests/app/shipped_level.h"
 #include "world/fire_collision.h"
 
@@ -327,6 +328,21 @@ INSTANTIATE_TEST_SUITE_P(Revives, ReviveAdTest, ::testing::Values(Revive::free, 
 // loading overlay keeps its texts clear of the medium rectangle.
 class ScreenLayoutTest : public LevelHudTest, public ::testing::WithParamInterface<Screen> {
 protected:
+    /// The menu's loading overlay on the way to level 1, with its medium rectangle up.
+    void open_menu_loading_overlay() {
+        h.engine().device().screen_width = GetParam().width;
+        h.engine().device().screen_height = GetParam().height;
+        MenuControllers::onceOpened = true;  // straight to the menu, as on a return from a level
+        ASSERT_TRUE(h.load("Menu"));
+        h.advance_real(2.0);
+        auto* menu = h.find("MenuCanvas/MenuController")->get_component<MenuControllers>();
+        ASSERT_NE(menu, nullptr);
+        menu->LevelLoader(1);
+        for (int i = 0; i < 120 && !medium_rectangle_shown(); ++i) h.frame();
+        ASSERT_TRUE(h.shown("MenuCanvas/Loading_2"));
+        ASSERT_TRUE(medium_rectangle_shown());
+    }
+
     /// Every banner on screen against every driving control of every scheme, shown or not.
     void expect_controls_clear(const char* moment) {
         SCOPED_TRACE(moment);
@@ -364,6 +380,102 @@ TEST_P(ScreenLayoutTest, NoBannerOfTheDrivingCoversAControl) {
     expect_controls_clear("revived");
 }
 
+// [Layout] on the pause, failure, revive offer, claim and complete panels, no banner lies over a button and
+// no text of the panel lies under one (the last level's complete panel with its expert prompt).
+class PanelLayoutTest : public ScreenLayoutTest {
+protected:
+    struct Parts {
+        std::vector<const GameObject*> buttons, texts;
+    };
+
+    /// The shown buttons of a panel and its shown texts outside them (a button's own label is its own).
+    static void collect(const GameObject& object, Parts& parts) {
+        for (const auto& child : object.children()) {
+            if (!child->shown()) continue;
+            if (child->get_component<Button>()) {
+                parts.buttons.push_back(child.get());
+                continue;
+            }
+            if (const Text* text = child->get_component<Text>(); text && !text->text.empty())
+                parts.texts.push_back(child.get());
+            collect(*child, parts);
+        }
+    }
+
+    /// About where a text's letters lie inside its box: 0.6 em a character on its longest line, placed by
+    /// its alignment (a box is often wider than its words, as a title's under a corner's close button).
+    [[nodiscard]] render::UiRect ink_rect(const GameObject& object) {
+        render::UiRect box = screen_rect_on("LevelHUD", object.path());
+        const Text& text = *object.get_component<Text>();
+        size_t longest = 0;
+        for (size_t begin = 0; begin <= text.text.size();) {
+            const size_t end = std::min(text.text.find('\n', begin), text.text.size());
+            longest = std::max(longest, end - begin);
+            begin = end + 1;
+        }
+        const float scale = h.find("LevelHUD")->get_component<Canvas>()->scale_factor(window().x, window().y);
+        const float width = std::min(box.size.x, 0.6f * text.fontSize * scale * static_cast<float>(longest));
+        const auto align = static_cast<TextAlign>(text.alignment);
+        const float slack = box.size.x - width;
+        box.position.x += align == TextAlign::left ? 0 : align == TextAlign::right ? slack : slack / 2;
+        box.size.x = width;
+        return box;
+    }
+
+    void expect_panel_clear(std::string_view panel) {
+        SCOPED_TRACE(std::string(panel));
+        ASSERT_TRUE(h.shown(hud(panel)));
+        Parts parts;
+        collect(*h.find(hud(panel)), parts);
+        ASSERT_FALSE(parts.buttons.empty());
+        const auto shown = banners();
+        for (const GameObject* button : parts.buttons) {
+            const render::UiRect at = screen_rect_on("LevelHUD", button->path());
+            for (const auto& [banner, rect] : shown)
+                EXPECT_FALSE(overlap(at, rect))
+                    << button->path() << " " << describe(at) << " under the banner " << describe(rect);
+            for (const GameObject* text : parts.texts) {
+                const render::UiRect over = ink_rect(*text);
+                EXPECT_FALSE(overlap(at, over)) << text->path() << " " << describe(over) << " under "
+                                                << button->path() << " " << describe(at);
+            }
+        }
+    }
+};
+
+TEST_P(PanelLayoutTest, ButtonsStayClearOfBannersAndTexts) {
+    open(UIController::last_level, GetParam());
+    start_driving();
+    ASSERT_TRUE(h.click(hud("InGame/Btn_Pause")));
+    h.advance_real(1.0);
+    dismiss_full_screen();
+    expect_panel_clear("Level_Pause");
+    ASSERT_TRUE(h.click(hud("Level_Pause/Panel_Anim/Btn_Resume")));
+    h.advance_real(1.0);
+
+    fail_level();
+    dismiss_full_screen();
+    expect_panel_clear("Level_Fail");
+    ASSERT_TRUE(h.click(hud("Level_Fail/Panel/Btn_Revive")));  // the free one
+    h.advance_real(1.0);
+    fail_level();
+    dismiss_full_screen();
+    ASSERT_TRUE(h.click(hud("Level_Fail/Panel/Btn_Revive")));  // the offer of a paid one
+    h.advance_real(1.0);
+    expect_panel_clear("Level_Fail/RevivePanel");
+    h.engine().store().set_int("Coins", UIController::revive_price);
+    ASSERT_TRUE(h.click(hud("Level_Fail/RevivePanel/Panel/Btn_Coins")));
+    h.advance_real(1.0);
+
+    gm().callLevelComplete(0);
+    h.advance_real(3.0);
+    dismiss_full_screen();
+    expect_panel_clear("Claim5x_Panel");
+    ASSERT_TRUE(h.click(hud("Claim5x_Panel/Panel/ClaimUI/Btn_NoThanks")));
+    h.advance_real(1.0);
+    expect_panel_clear("Level_Complete");
+}
+
 TEST_P(ScreenLayoutTest, LoadingOverlayTextsStayClearOfTheMediumRectangle) {
     open(2, GetParam());
     start_driving();
@@ -383,17 +495,7 @@ TEST_P(ScreenLayoutTest, LoadingOverlayTextsStayClearOfTheMediumRectangle) {
 }
 
 TEST_P(ScreenLayoutTest, MenuLoadingOverlayTextsStayClearOfTheMediumRectangle) {
-    h.engine().device().screen_width = GetParam().width;
-    h.engine().device().screen_height = GetParam().height;
-    MenuControllers::onceOpened = true;  // straight to the menu, as on a return from a level
-    ASSERT_TRUE(h.load("Menu"));
-    h.advance_real(2.0);
-    auto* menu = h.find("MenuCanvas/MenuController")->get_component<MenuControllers>();
-    ASSERT_NE(menu, nullptr);
-    menu->LevelLoader(1);
-    for (int i = 0; i < 120 && !medium_rectangle_shown(); ++i) h.frame();
-    ASSERT_TRUE(h.shown("MenuCanvas/Loading_2"));
-    ASSERT_TRUE(medium_rectangle_shown());
+    ASSERT_NO_FATAL_FAILURE(open_menu_loading_overlay());
     // The three overlays share one layout and each comes with the medium rectangle.
     for (const char* overlay : {"ModeLoading", "Loading_1", "Loading_2"}) {
         for (const char* part : {"Title", "BarBack", "Tip"}) {
@@ -405,13 +507,34 @@ TEST_P(ScreenLayoutTest, MenuLoadingOverlayTextsStayClearOfTheMediumRectangle) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayoutTest,
-                         ::testing::Values(Screen{1600, 900}, Screen{1920, 1080}, Screen{2000, 900},
-                                           Screen{2340, 1080}, Screen{1600, 1200}, Screen{1024, 768}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+// The back key's exit panel over a loading overlay: no banner over QUIT or PLAY ON, and the medium
+// rectangle back once the panel closes.
+TEST_P(ScreenLayoutTest, ExitPanelOverALoadingOverlayKeepsItsButtonsClear) {
+    ASSERT_NO_FATAL_FAILURE(open_menu_loading_overlay());
+    h.press_key("Escape");
+    h.frames(2);
+    ASSERT_TRUE(h.shown("ExitCanvas/ExitPanel"));
+    for (const char* button :
+         {"ExitCanvas/ExitPanel/Window/Btn_Quit", "ExitCanvas/ExitPanel/Window/Btn_Stay"}) {
+        const render::UiRect at = screen_rect_on("ExitCanvas", button);
+        for (const auto& [banner, rect] : banners())
+            EXPECT_FALSE(overlap(at, rect)) << button << " " << describe(at) << " under " << describe(rect);
+    }
+    ASSERT_TRUE(h.click("ExitCanvas/ExitPanel/Window/Btn_Stay"));
+    for (int i = 0; i < 60 && !medium_rectangle_shown(); ++i) h.frame();
+    EXPECT_TRUE(medium_rectangle_shown()) << "the loading overlay lost its medium rectangle";
+    EXPECT_TRUE(h.shown("MenuCanvas/Loading_2"));
+}
+
+const auto supported_screens = ::testing::Values(Screen{1600, 900}, Screen{1920, 1080}, Screen{2000, 900},
+                                                 Screen{2340, 1080}, Screen{1600, 1200}, Screen{1024, 768});
+
+std::string screen_name(const ::testing::TestParamInfo<Screen>& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayoutTest, supported_screens, screen_name);
+INSTANTIATE_TEST_SUITE_P(Screens, PanelLayoutTest, supported_screens, screen_name);
 
 }  // namespace
 }  // namespace skyramp::testing
