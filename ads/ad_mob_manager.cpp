@@ -7,8 +7,8 @@
 #include "ads/ads_wrapper.h"
 #include "ads/cp_ad_manager.h"
 #include "ads/kordo_ads_manager.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

@@ -19,8 +19,8 @@
 #include "ads/report_fence.h"
 #include "ads/rewarded_request.h"
 #include "platform/ad_sdk/ad_sdk.h"
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

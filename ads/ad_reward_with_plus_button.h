@@ -2,8 +2,8 @@
 // A plus button that pays coins for a rewarded video. The coin labels of the menu, when it is loaded, are
 // reached through the component registered as "MenuControllers" and its list CoinsText.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -8,8 +8,8 @@
 #include "ads/kordo_ads_manager.h"
 #include "ads/rewarded_interstital_manager.h"
 #include "progress/player_progress.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

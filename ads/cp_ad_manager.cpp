@@ -6,8 +6,8 @@
 
 #include "ads/ads_wrapper.h"
 #include "ads/web_address.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

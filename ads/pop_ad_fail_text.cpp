@@ -1,6 +1,6 @@
 #include "ads/pop_ad_fail_text.h"
 
-#include "platform/log.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

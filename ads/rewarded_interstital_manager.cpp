@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "ads/report_fence.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

@@ -7,7 +7,7 @@
 #include "menu/menu_components.h"
 #include "platform/physics/physics_components.h"
 #include "platform/platform_components.h"
-#include "platform/reflection.h"
+#include "platform/core/reflection.h"
 #include "platform/view/view_components.h"
 #include "story/story_components.h"
 #include "world/world_components.h"

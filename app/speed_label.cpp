@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/physics/car_controller.h"
-#include "platform/ui_elements.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp {
 

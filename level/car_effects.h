@@ -4,9 +4,9 @@
 // something hard. Each effect is a
 // particle system among the car's children, named as below; a car without one goes without that effect.
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The respawn memory of the player's car: the last respawn point it passed, and putting the car back there.
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -6,7 +6,7 @@
 
 #include "level/game_manager.h"
 #include "progress/player_progress.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace skyramp {
 

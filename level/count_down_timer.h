@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/bindable_event.h"
-#include "platform/component.h"
-#include "platform/reflection.h"
-#include "platform/ui_elements.h"
+#include "platform/core/bindable_event.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp {
 

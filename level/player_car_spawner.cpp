@@ -3,9 +3,9 @@
 #include <string>
 
 #include "level/game_manager.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/store/log.h"
 #include "platform/physics/car_camera.h"
 #include "platform/physics/rigidbody.h"
 

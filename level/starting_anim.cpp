@@ -2,7 +2,7 @@
 
 #include "level/level_scene.h"
 #include "level/ui_controller.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace skyramp {
 

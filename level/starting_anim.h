@@ -2,8 +2,8 @@
 // The opening cutscene's rig: placed on the car's start when shown; calls up the 3-2-1 countdown when its
 // cutscene ends and hides it (in every level but the tutorial).
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

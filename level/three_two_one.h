@@ -2,9 +2,9 @@
 // The 3-2-1 start countdown: its animation calls AnimEnd when it ends, which starts the driving through
 // the actions bound to animEndEvent.
 
-#include "platform/bindable_event.h"
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/bindable_event.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

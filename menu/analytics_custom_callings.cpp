@@ -1,7 +1,7 @@
 #include "menu/analytics_custom_callings.h"
 
-#include "platform/analytics.h"
-#include "platform/log.h"
+#include "platform/store/analytics.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

@@ -10,12 +10,12 @@
 #include "menu/device_quality.h"
 #include "menu/menu_controllers.h"
 #include "menu/scene_refs.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/store/log.h"
 #include "platform/physics/car_controller.h"
 #include "platform/physics/vehicle.h"
-#include "platform/scene_manager.h"
-#include "platform/tween.h"
+#include "platform/core/scene_manager.h"
+#include "platform/anim/tween.h"
 
 namespace skyramp {
 

@@ -5,8 +5,8 @@
 #include "progress/player_progress.h"
 #include "menu/links.h"
 #include "menu/scene_refs.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

@@ -11,9 +11,9 @@
 #include "menu/menu_controllers.h"
 #include "menu/scene_refs.h"
 #include "menu/stored_values.h"
-#include "platform/engine.h"
-#include "platform/local_time.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/device/local_time.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

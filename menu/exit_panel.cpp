@@ -1,8 +1,8 @@
 #include "menu/exit_panel.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/ui_open_close.h"
+#include "platform/core/engine.h"
+#include "platform/store/log.h"
+#include "platform/anim/ui_open_close.h"
 
 namespace skyramp {
 

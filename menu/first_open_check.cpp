@@ -1,7 +1,7 @@
 #include "menu/first_open_check.h"
 
 #include "progress/player_progress.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace skyramp {
 

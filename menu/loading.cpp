@@ -5,8 +5,8 @@
 #include "menu/fade.h"
 #include "menu/menu_controllers.h"
 #include "menu/scene_refs.h"
-#include "platform/animator.h"
-#include "platform/engine.h"
+#include "platform/anim/animator.h"
+#include "platform/core/engine.h"
 
 namespace skyramp {
 

@@ -1,8 +1,8 @@
 #include "menu/sc_manager.h"
 
 #include "menu/scene_refs.h"
-#include "platform/engine.h"
-#include "platform/ui_open_close.h"
+#include "platform/core/engine.h"
+#include "platform/anim/ui_open_close.h"
 
 namespace skyramp {
 

@@ -2,8 +2,8 @@
 // The second exit panel, with yes and no buttons: opening it pauses the game, "no" closes it and after 1 s
 // of real time puts back the time scale it found. One exists per app run, kept across scene loads.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

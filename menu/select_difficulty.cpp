@@ -5,7 +5,7 @@
 #include "menu/menu_ads.h"
 #include "menu/scene_refs.h"
 #include "menu/stored_values.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace skyramp {
 

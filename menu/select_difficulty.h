@@ -3,8 +3,8 @@
 // level 5 is open, and otherwise moves to the levels panel behind a loading overlay with a large banner
 // and an interstitial (game time).
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -1,13 +1,13 @@
 #include "platform/platform_components.h"
 
-#include "platform/animator.h"
-#include "platform/audio.h"
-#include "platform/canvas.h"
-#include "platform/rect_transform.h"
-#include "platform/touch_button.h"
-#include "platform/ui_elements.h"
-#include "platform/ui_open_close.h"
-#include "platform/waypoint_driver.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/touch_button.h"
+#include "platform/ui/ui_elements.h"
+#include "platform/anim/ui_open_close.h"
+#include "tools/driver/waypoint_driver.h"
 
 namespace skyramp {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/save_store.h"
+#include "platform/store/save_store.h"
 
 namespace skyramp::progress {
 

@@ -1,6 +1,6 @@
 #include "story/back_ground_change.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace skyramp {
 

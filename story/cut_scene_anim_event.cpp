@@ -1,7 +1,7 @@
 #include "story/cut_scene_anim_event.h"
 
-#include "platform/animator.h"
-#include "platform/game_object.h"
+#include "platform/anim/animator.h"
+#include "platform/core/game_object.h"
 
 namespace skyramp {
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/animator.h"
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/anim/animator.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

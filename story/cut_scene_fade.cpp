@@ -1,8 +1,8 @@
 #include "story/cut_scene_fade.h"
 
 #include "level/game_manager.h"
-#include "platform/game_object.h"
-#include "platform/ui_elements.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/ui_elements.h"
 #include "story/typing.h"
 
 namespace skyramp {

@@ -2,8 +2,8 @@
 // The cutscene's skip button: shows the fade object once; what the skip leads to is up to the components
 // on that object.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

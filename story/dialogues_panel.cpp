@@ -1,7 +1,7 @@
 #include "story/dialogues_panel.h"
 
-#include "platform/game_object.h"
-#include "platform/ui_elements.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp {
 

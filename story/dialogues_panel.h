@@ -2,8 +2,8 @@
 // The dark backdrop of the instructions: whenever shown, its image fades from clear to black over 1 s of
 // game time, then the instruction panel is shown.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

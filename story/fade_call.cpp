@@ -2,7 +2,7 @@
 
 #include "level/game_manager.h"
 #include "level/level_scene.h"
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 
 namespace skyramp {
 

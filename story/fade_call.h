@@ -4,9 +4,9 @@
 // clears again. Hidden while the screen darkens, it clears the screen itself, so a level is never left
 // black.
 
-#include "platform/bindable_event.h"
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/bindable_event.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -1,9 +1,9 @@
 #include "story/in_game_instructions.h"
 
 #include "level/game_manager.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/input.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/input.h"
 
 namespace skyramp {
 

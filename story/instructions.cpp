@@ -2,9 +2,9 @@
 
 #include "level/game_manager.h"
 #include "level/ui_controller.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/input.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/input.h"
 
 namespace skyramp {
 

@@ -1,7 +1,7 @@
 #include "world/anim_delay.h"
 
-#include "platform/game_object.h"
-#include "platform/ui_open_close.h"
+#include "platform/core/game_object.h"
+#include "platform/anim/ui_open_close.h"
 
 namespace skyramp {
 

@@ -1,7 +1,7 @@
 #include "world/auto_object.h"
 
 #include "level/game_manager.h"
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 
 namespace skyramp {
 

@@ -1,6 +1,6 @@
 #include "world/bill_board.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace skyramp {
 

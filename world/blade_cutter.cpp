@@ -1,7 +1,7 @@
 #include "world/blade_cutter.h"
 
-#include "platform/game_object.h"
-#include "platform/log.h"
+#include "platform/core/game_object.h"
+#include "platform/store/log.h"
 #include "platform/physics/collider.h"
 
 namespace skyramp {

@@ -2,8 +2,8 @@
 // Sparks where the car touches a blade: every contact is logged; the player's car shows the spark effect at
 // the first contact point until it leaves.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -1,6 +1,6 @@
 #include "world/collision_prompt.h"
 
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 
 namespace skyramp {

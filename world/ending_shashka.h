@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

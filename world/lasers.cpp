@@ -1,7 +1,7 @@
 #include "world/lasers.h"
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 
 namespace skyramp {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The minimap camera (and the radar centre beside it): slides above its target at its own height.
 
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

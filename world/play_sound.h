@@ -2,8 +2,8 @@
 // A delayed sound: 0.4 s of game time after each show, the audio source on the same object plays from its
 // start.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/engine.h"
-#include "platform/layers.h"
+#include "platform/core/engine.h"
+#include "platform/core/layers.h"
 
 namespace skyramp {
 

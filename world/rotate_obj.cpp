@@ -1,6 +1,6 @@
 #include "world/rotate_obj.h"
 
-#include "platform/tween.h"
+#include "platform/anim/tween.h"
 
 namespace skyramp {
 

@@ -3,8 +3,8 @@
 // tween of the local angles: each turns the shorter way from its angle at the show to its target, linear;
 // the other axes are left as they are.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -2,8 +2,8 @@
 // A flashing light: 1.5 s after each show, ten toggles 0.15 s apart, ending hidden. A hide stops the
 // flashing with the light as it stands.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -1,8 +1,8 @@
 #pragma once
 // A continuous spin about the object's own axes, in degrees per second of game time (still while paused).
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -1,7 +1,7 @@
 #include "platform/view/camera.h"
 
-#include "platform/game_object.h"
-#include "platform/layers.h"
+#include "platform/core/game_object.h"
+#include "platform/core/layers.h"
 
 namespace skyramp {
 

@@ -1,6 +1,6 @@
 #include "platform/view/light.h"
 
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 
 namespace skyramp {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/game_object.h"
-#include "platform/layers.h"
-#include "platform/log.h"
+#include "platform/core/game_object.h"
+#include "platform/core/layers.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/backends/headless/harness.h"
-#include "platform/reflection.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp::testing {
 

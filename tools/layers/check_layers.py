@@ -48,7 +48,7 @@ def self_test() -> int:
     with tempfile.TemporaryDirectory() as folder:
         root = pathlib.Path(folder)
         files = {
-            "platform/engine.cpp": '#include "platform/engine.h"\n',
+            "platform/core/engine.cpp": '#include "platform/core/engine.h"\n',
             "platform/view/camera.cpp": '#include "level/game_manager.h"\n',
             "platform/backends/sdl_gl/window.cpp": '#include "app/launch_options.h"\n',
             "menu/fade.cpp": '  #  include "platform/backends/sdl_gl/gl_api.h"\n',
