@@ -8,6 +8,7 @@
 #include "ads/cp_ad_manager.h"
 #include "ads/kordo_ads_manager.h"
 #include "platform/core/engine.h"
+#include "platform/core/reflection.h"
 #include "platform/store/log.h"
 
 namespace skyramp {

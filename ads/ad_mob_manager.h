@@ -20,7 +20,7 @@
 #include "ads/rewarded_request.h"
 #include "platform/ad_sdk/ad_sdk.h"
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

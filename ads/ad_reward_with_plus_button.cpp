@@ -6,6 +6,7 @@
 #include "ads/ads_wrapper.h"
 #include "ads/reward_screens.h"
 #include "platform/core/engine.h"
+#include "platform/core/reflection.h"
 #include "platform/store/log.h"
 #include "platform/ui/ui_elements.h"
 #include "progress/player_progress.h"

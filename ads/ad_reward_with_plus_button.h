@@ -3,7 +3,7 @@
 // reached through the component registered as "MenuControllers" and its list CoinsText.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

@@ -7,6 +7,7 @@
 #include "ads/ads_wrapper.h"
 #include "ads/web_address.h"
 #include "platform/core/engine.h"
+#include "platform/core/reflection.h"
 #include "platform/store/log.h"
 
 namespace skyramp {

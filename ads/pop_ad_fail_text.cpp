@@ -1,5 +1,6 @@
 #include "ads/pop_ad_fail_text.h"
 
+#include "platform/core/reflection.h"
 #include "platform/store/log.h"
 
 namespace skyramp {

@@ -2,7 +2,7 @@
 // A message that hides itself 2 s of real time after each time it is shown (also while the game is paused).
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/ui/ui_elements.h"
 
 namespace skyramp {

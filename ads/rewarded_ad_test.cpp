@@ -2,6 +2,7 @@
 
 #include "ads/ads_wrapper.h"
 #include "ads/rewarded_interstital_manager.h"
+#include "platform/core/reflection.h"
 #include "platform/store/log.h"
 #include "platform/ui/ui_elements.h"
 

@@ -3,7 +3,7 @@
 // rewarded request (green paid, red failed).
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

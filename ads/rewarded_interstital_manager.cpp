@@ -5,6 +5,7 @@
 
 #include "ads/report_fence.h"
 #include "platform/core/engine.h"
+#include "platform/core/reflection.h"
 #include "platform/store/log.h"
 
 namespace skyramp {

@@ -17,7 +17,7 @@
 #include "ads/rewarded_request.h"
 #include "platform/ad_sdk/ad_sdk.h"
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/ui/ui_elements.h"
 
 namespace skyramp {

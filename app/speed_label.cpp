@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/core/reflection.h"
 #include "platform/physics/car_controller.h"
 #include "platform/ui/ui_elements.h"
 

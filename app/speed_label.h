@@ -2,7 +2,7 @@
 // Shows a car's speed, and whether it is in the air, in a text label (the sandbox's read-out).
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

@@ -2,7 +2,7 @@
 // Draws a slider's value as the fill of an image: the engine's sliders have no picture of their own.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/ui/ui_elements.h"
 
 namespace skyramp {

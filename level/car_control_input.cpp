@@ -5,6 +5,7 @@
 #include "level/ui_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/car_controller.h"
 
 namespace skyramp {

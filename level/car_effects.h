@@ -5,8 +5,8 @@
 // particle system among the car's children, named as below; a car without one goes without that effect.
 
 #include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/core/math.h"
-#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -2,8 +2,8 @@
 // The respawn memory of the player's car: the last respawn point it passed, and putting the car back there.
 
 #include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/core/math.h"
-#include "platform/core/reflection.h"
 
 namespace skyramp {
 

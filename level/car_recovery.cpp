@@ -8,9 +8,10 @@
 #include "level/ui_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/store/log.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/car_controller.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

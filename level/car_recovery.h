@@ -5,7 +5,7 @@
 // below floorHeight is under every surface of the level and fails it instead of falling for ever.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/core/time.h"
 
 namespace skyramp {

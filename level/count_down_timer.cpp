@@ -5,8 +5,9 @@
 #include <cstdio>
 
 #include "level/game_manager.h"
-#include "progress/player_progress.h"
 #include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+#include "progress/player_progress.h"
 
 namespace skyramp {
 

@@ -5,9 +5,10 @@
 #include "level/game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/store/log.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/car_camera.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

@@ -4,6 +4,7 @@
 #include "level/game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/collider.h"
 
 namespace skyramp {

@@ -6,6 +6,7 @@
 
 #include "level/game_manager.h"
 #include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/car_controller.h"
 #include "platform/ui/ui_elements.h"
 

@@ -2,7 +2,7 @@
 // The HUD's speedometer: the player's car's speed as a number and as a dial that fills with it.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

@@ -2,6 +2,7 @@
 
 #include "level/game_manager.h"
 #include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 #include "platform/store/log.h"
 
 namespace skyramp {

@@ -3,7 +3,7 @@
 // cutscene ends and hides it (in every level but the tutorial).
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

@@ -2,9 +2,9 @@
 // The on-screen steering wheel: turned by dragging a pointer around its centre, springs back when let go.
 
 #include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/core/math.h"
 #include "platform/ui/rect_transform.h"
-#include "platform/core/reflection.h"
 #include "platform/ui/ui_elements.h"
 
 namespace skyramp {

@@ -10,7 +10,7 @@
 #include "ads/reward_screens.h"
 #include "platform/audio/audio.h"
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/ui/touch_button.h"
 #include "platform/ui/ui_elements.h"
 

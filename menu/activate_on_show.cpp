@@ -3,6 +3,7 @@
 #include "menu/scene_refs.h"
 #include "menu/stored_values.h"
 #include "platform/core/engine.h"
+#include "platform/core/reflection.h"
 #include "story/tween_generic.h"
 
 namespace skyramp {

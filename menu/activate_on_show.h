@@ -3,7 +3,7 @@
 // animation at the end of the frame.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

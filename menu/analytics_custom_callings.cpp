@@ -1,5 +1,6 @@
 #include "menu/analytics_custom_callings.h"
 
+#include "platform/core/reflection.h"
 #include "platform/store/analytics.h"
 #include "platform/store/log.h"
 

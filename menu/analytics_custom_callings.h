@@ -2,7 +2,7 @@
 // Fires the level-start analytics event from scene data.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

@@ -2,11 +2,12 @@
 
 #include <string>
 
-#include "progress/player_progress.h"
 #include "menu/links.h"
 #include "menu/scene_refs.h"
 #include "platform/core/engine.h"
+#include "platform/core/reflection.h"
 #include "platform/store/log.h"
+#include "progress/player_progress.h"
 
 namespace skyramp {
 

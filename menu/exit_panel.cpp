@@ -1,8 +1,9 @@
 #include "menu/exit_panel.h"
 
-#include "platform/core/engine.h"
-#include "platform/store/log.h"
 #include "platform/anim/ui_open_close.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

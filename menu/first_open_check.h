@@ -2,7 +2,7 @@
 // Seeds the owned-cars record on the very first run: car 0 is owned from the start.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

@@ -5,7 +5,7 @@
 // dialog (time scale 0) holds the hand-off until it is answered.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/ui/ui_elements.h"
 
 namespace skyramp {

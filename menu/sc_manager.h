@@ -3,7 +3,7 @@
 // of real time puts back the time scale it found. One exists per app run, kept across scene loads.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

@@ -6,6 +6,7 @@
 #include "menu/scene_refs.h"
 #include "menu/stored_values.h"
 #include "platform/core/engine.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

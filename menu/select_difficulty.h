@@ -4,7 +4,7 @@
 // and an interstitial (game time).
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

@@ -6,8 +6,8 @@
 
 #include "platform/anim/animator.h"
 #include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/core/random.h"
-#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -2,7 +2,7 @@
 // Freezes its animation controller on the frame it has reached TimeToStop seconds after its first frame.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

@@ -3,7 +3,7 @@
 // game time, then the instruction panel is shown.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

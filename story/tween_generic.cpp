@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/anim/tween.h"
 #include "platform/core/engine.h"
+#include "platform/core/reflection.h"
 #include "platform/store/log.h"
 #include "platform/ui/rect_transform.h"
-#include "platform/anim/tween.h"
 #include "platform/ui/ui_elements.h"
 
 namespace skyramp {

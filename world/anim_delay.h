@@ -3,7 +3,7 @@
 // element's open-or-close animation. Bound in scene data; a call while hidden plays at the next show.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 #include "world/timeline.h"
 
 namespace skyramp {

@@ -2,7 +2,7 @@
 // Shows or hides objects a fixed game time after its own object is shown, and can raise the level-won flag.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

@@ -2,8 +2,8 @@
 // A flat sprite that always lies parallel to the screen: it takes the main camera's world rotation.
 
 #include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/core/game_object.h"
-#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -3,7 +3,7 @@
 // the first contact point until it leaves.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 #include "world/noise.h"
 
 namespace skyramp {

@@ -2,7 +2,7 @@
 // A solid object that shows a prompt when the player's car touches it.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

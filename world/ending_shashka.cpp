@@ -3,6 +3,7 @@
 #include "level/game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -2,7 +2,7 @@
 // Spawns one copy of a firework effect where it stands, on its first frame.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

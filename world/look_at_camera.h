@@ -2,8 +2,8 @@
 // Keeps the object's forward axis pointed at another object (a sign turned to the camera), world up above.
 
 #include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/core/game_object.h"
-#include "platform/core/reflection.h"
 
 namespace skyramp {
 

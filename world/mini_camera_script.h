@@ -2,8 +2,8 @@
 // The minimap camera (and the radar centre beside it): slides above its target at its own height.
 
 #include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/core/game_object.h"
-#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -3,7 +3,7 @@
 // shown with its animation running for exactly 5 s, for as long as this object is shown.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

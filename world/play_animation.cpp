@@ -2,6 +2,7 @@
 
 #include "platform/anim/animator.h"
 #include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

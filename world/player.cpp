@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
+#include "platform/core/reflection.h"
 #include "platform/core/transform.h"
 
 namespace skyramp {

@@ -3,7 +3,7 @@
 // its own forward axis. Meant for the sandbox's free camera dolly, not for levels (the axes steer the car).
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/layers.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

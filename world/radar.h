@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/core/game_object.h"
-#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -1,6 +1,7 @@
 #include "world/shake_camera.h"
 
 #include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 #include "platform/store/log.h"
 #include "world/camera_shaker.h"
 

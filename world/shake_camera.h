@@ -2,7 +2,7 @@
 // The bindable trigger of the CameraShaker on the same object.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

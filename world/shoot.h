@@ -3,7 +3,7 @@
 // flashing with the light as it stands.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

@@ -1,6 +1,7 @@
 #include "world/tazo_rotate.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/reflection.h"
 #include "platform/core/transform.h"
 
 namespace skyramp {

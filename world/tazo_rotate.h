@@ -2,7 +2,7 @@
 // A continuous spin about the object's own axes, in degrees per second of game time (still while paused).
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

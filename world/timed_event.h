@@ -3,7 +3,7 @@
 
 #include "platform/core/bindable_event.h"
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

@@ -2,7 +2,7 @@
 // Raises GameManager::Level_Complete 3 s of game time after its object is shown.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

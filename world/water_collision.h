@@ -2,7 +2,7 @@
 // The water spray: each physics step in which its particles touch a fire costs that fire one point.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

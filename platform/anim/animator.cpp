@@ -8,6 +8,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
 #include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 #include "platform/store/log.h"
 
 namespace skyramp {

@@ -1,8 +1,9 @@
 #include "platform/anim/ui_open_close.h"
 
+#include "platform/anim/tween.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/anim/tween.h"
+#include "platform/core/reflection.h"
 #include "platform/ui/ui_elements.h"
 
 namespace skyramp {

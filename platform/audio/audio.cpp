@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 #include "platform/store/log.h"
 
 namespace skyramp {

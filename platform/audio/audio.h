@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/core/engine.h"
-#include "platform/core/reflection.h"
 
 namespace skyramp {
 

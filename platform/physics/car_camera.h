@@ -5,8 +5,8 @@
 // ground or from inside a deck.
 
 #include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/core/math.h"
-#include "platform/core/reflection.h"
 
 namespace skyramp {
 

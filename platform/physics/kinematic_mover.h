@@ -3,7 +3,7 @@
 // in the way when the object has a kinematic Rigidbody. Removes the object after `lifetime` seconds.
 
 #include "platform/core/component.h"
-#include "platform/core/reflection.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

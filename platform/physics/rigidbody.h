@@ -2,9 +2,9 @@
 // A simulated body. The colliders on its object give its shape; the physics step writes its pose back.
 
 #include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/core/math.h"
 #include "platform/physics/physics_world.h"
-#include "platform/core/reflection.h"
 
 namespace skyramp {
 

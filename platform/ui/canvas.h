@@ -2,8 +2,8 @@
 // The root of a screen layer. Scales its reference resolution to the screen and orders layers.
 
 #include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/core/math.h"
-#include "platform/core/reflection.h"
 
 namespace skyramp {
 

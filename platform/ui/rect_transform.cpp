@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "platform/ui/canvas.h"
 #include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
+#include "platform/ui/canvas.h"
 
 namespace skyramp {
 

@@ -3,8 +3,8 @@
 // Units are canvas units (the canvas's reference resolution), y up, origin at the bottom left.
 
 #include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/core/math.h"
-#include "platform/core/reflection.h"
 
 namespace skyramp {
 

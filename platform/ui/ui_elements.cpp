@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/ui/canvas.h"
 #include "platform/core/game_object.h"
 #include "platform/core/input.h"
+#include "platform/core/reflection.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
-#include "platform/anim/tween.h"
 
 namespace skyramp {
 
@@ -17,10 +17,6 @@ void Image::describe(Describer<Image>& d) {
         .field("fillMethod", &Image::fillMethod)
         .field("cornerRadius", &Image::cornerRadius)
         .field("raycastTarget", &Image::raycastTarget);
-}
-
-void Image::cross_fade_alpha(float target, double seconds) {
-    engine().tweens().fade_to(*this, target, seconds, {.ease = Ease::linear, .clock = TweenClock::game});
 }
 
 void Text::describe(Describer<Text>& d) {

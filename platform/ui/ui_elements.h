@@ -5,8 +5,8 @@
 
 #include "platform/core/bindable_event.h"
 #include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/core/math.h"
-#include "platform/core/reflection.h"
 
 namespace skyramp {
 
@@ -38,9 +38,6 @@ public:
     [[nodiscard]] float alpha() const { return color.a; }
     void set_alpha(float a) { color.a = a; }
     void set_color(Color c) { color = c; }
-    /// Moves the alpha linearly from where it stands to `target` over `seconds` of game time (a paused game
-    /// holds it); a later fade or cross-fade of the alpha replaces this one.
-    void cross_fade_alpha(float target, double seconds);
 };
 
 enum class TextAlign { left, center, right };

@@ -3,8 +3,8 @@
 // end of what the camera draws.
 
 #include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/core/math.h"
-#include "platform/core/reflection.h"
 #include "platform/render/render_frame.h"
 
 namespace skyramp {

@@ -2,6 +2,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/layers.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -2,8 +2,8 @@
 // The sun: a directional light shining along its object's forward axis.
 
 #include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/core/math.h"
-#include "platform/core/reflection.h"
 #include "platform/render/render_frame.h"
 
 namespace skyramp {

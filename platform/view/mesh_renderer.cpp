@@ -5,6 +5,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/layers.h"
+#include "platform/core/reflection.h"
 #include "platform/store/log.h"
 
 namespace skyramp {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/core/math.h"
-#include "platform/core/reflection.h"
 #include "platform/render/mesh.h"
 #include "platform/render/render_frame.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/core/math.h"
-#include "platform/core/reflection.h"
 #include "platform/render/render_frame.h"
 
 namespace skyramp {

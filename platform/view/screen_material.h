@@ -2,8 +2,8 @@
 // How a render texture is laid onto the screen: its corners and outline (the minimap's round frame).
 
 #include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 #include "platform/core/math.h"
-#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/backends/headless/harness.h"
+#include "platform/core/bindable_event.h"
 #include "platform/core/reflection.h"
 
 namespace skyramp::testing {
