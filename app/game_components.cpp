@@ -10,12 +10,14 @@
 #include "platform/core/reflection.h"
 #include "platform/view/view_components.h"
 #include "story/story_components.h"
+#include "tools/driver/waypoint_driver.h"
 #include "world/world_components.h"
 
 namespace skyramp {
 
 void register_game_components(ComponentRegistry& registry) {
     register_platform_components(registry);
+    registry.add<WaypointDriver>();
     register_view_components(registry);
     register_physics_components(registry);
     register_ads_components(registry);

@@ -200,4 +200,8 @@ void TweenSystem::advance() {
     for (auto& call : completed) call();
 }
 
+void cross_fade_alpha(Image& image, float target, double seconds) {
+    image.engine().tweens().fade_to(image, target, seconds, {.ease = Ease::linear, .clock = TweenClock::game});
+}
+
 }  // namespace skyramp

@@ -122,4 +122,8 @@ private:
     TweenId next_id_ = 1;
 };
 
+/// Moves the image's alpha linearly from where it stands to `target` over `seconds` of game time (a paused
+/// game holds it); a later fade or cross-fade of the alpha replaces this one.
+void cross_fade_alpha(Image& image, float target, double seconds);
+
 }  // namespace skyramp

@@ -1,27 +1,10 @@
 #include "platform/core/engine.h"
 
-#include "platform/audio/audio.h"
 #include "platform/core/lifecycle.h"
 #include "platform/store/log.h"
 #include "platform/core/scene_reader.h"
-#include "platform/anim/tween.h"
 
 namespace skyramp {
-
-Engine::Engine(std::unique_ptr<SaveStore> store)
-    : store_(store ? std::move(store) : std::make_unique<MemorySaveStore>()),
-      tweens_(std::make_unique<TweenSystem>(time_)),
-      audio_(std::make_unique<AudioSystem>()),
-      scenes_(std::make_unique<SceneManager>(*this)) {
-    add_system(*tweens_);
-    add_system(*audio_);
-    log::set_clock([this] { return std::pair{time_.game_time(), time_.real_time()}; });
-}
-
-Engine::~Engine() {
-    scenes_.reset();
-    log::set_clock(nullptr);
-}
 
 void Engine::frame(double real_seconds) {
     run_posted();
