@@ -26,6 +26,7 @@ namespace skyramp {
 
 class AdMobManager : public Component {
 public:
+    // Kept as spelled: tests and log readers match this text.
     static constexpr std::string_view TAG = "Kordo Plugin:: AdMobManager:: ";
     static Ref<AdMobManager> adManager;
 

@@ -22,6 +22,7 @@
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class RewardedInterstitalManager : public Component {
 public:
     /// The keyword every rewarded-interstitial request carries.

@@ -10,6 +10,7 @@ namespace skyramp {
 /// `degrees` brought into -180..180 the way the respawn memory stores angles (remainder keeps the sign).
 [[nodiscard]] float wrap_respawn_angle(float degrees);
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class Car_Position : public Component {
 public:
     Vec3 CarPosition{0, 0, 0};  ///< world position of the respawn point in force, metres

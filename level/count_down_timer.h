@@ -15,6 +15,7 @@ namespace skyramp {
 /// A negative time reads as 0.
 [[nodiscard]] std::string countdown_text(float remaining_seconds);
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class countDownTimer : public Component {
 public:
     /// Extra seconds for the car at "CarOpen" = bonus_car, given on the countdown's first frame.

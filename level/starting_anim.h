@@ -7,6 +7,7 @@
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class Starting_Anim : public Component {
 public:
     Ref<GameObject> CutScene;    ///< the cutscene rig to place

@@ -8,6 +8,7 @@
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class _321 : public Component {
 public:
     CustomEvents animEndEvent;

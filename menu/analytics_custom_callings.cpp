@@ -11,6 +11,7 @@ void AnalyticsCustomCallings::describe(Describer<AnalyticsCustomCallings>& d) {
 }
 
 void AnalyticsCustomCallings::LevelStartCall() {
+    // Kept as spelled: tests and log readers match this text.
     log::info("Analytics LevelProgression Started Level1");
     analytics::event("LevelProgression", "Started", "Level1");
 }

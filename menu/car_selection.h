@@ -14,6 +14,7 @@
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class carSelection : public Component {
 public:
     static constexpr const char* owned_tag = "Equiped";

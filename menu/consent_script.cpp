@@ -42,6 +42,7 @@ void ConsentScript::ShowConsent() {
     if (!offer)
         log::info(progress::read(store, progress::set_consent) == 1 ? "Consent Given as True"
                                                                     : "Consent Given as False");
+    // Kept as spelled: tests and log readers match this text.
     log::info("Initailizing start called...");
 }
 

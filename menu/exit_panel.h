@@ -11,6 +11,7 @@
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class ExitPanel : public Component {
 public:
     /// The scenes' name; the class cannot take it, as it would hide the standard library's exit().

@@ -7,6 +7,7 @@
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class SC_Manager : public Component {
 public:
     // Scene data.

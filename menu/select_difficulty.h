@@ -8,6 +8,7 @@
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class Select_Difficulty : public Component {
 public:
     // Scene data.

@@ -7,6 +7,7 @@
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class Dialogues_Panel : public Component {
 public:
     static constexpr double fade_seconds = 1.0;

@@ -10,6 +10,7 @@
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class Fade_Call : public Component {
 public:
     static constexpr double black_after_seconds = 2.0;

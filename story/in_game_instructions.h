@@ -13,6 +13,7 @@
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class In_Game_Instructions : public Component {
 public:
     // Scene data.

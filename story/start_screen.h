@@ -13,6 +13,7 @@ namespace skyramp {
 
 class UIController;
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class Start_Screen : public Component {
 public:
     static constexpr double line_gap_seconds = 0.75;

@@ -10,6 +10,7 @@
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class EndingShashka : public Component {
 public:
     Ref<AudioSource> OnCompleteSound;

@@ -7,6 +7,7 @@
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class miniCameraScript : public Component {
 public:
     /// The object followed; empty follows the level's spawned car (GameManager.GM.PlayerCar), which scene

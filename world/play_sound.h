@@ -7,6 +7,7 @@
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class playSound : public Component {
 public:
     static constexpr double delay = 0.4;

@@ -6,6 +6,7 @@
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class tazo_rotate : public Component {
 public:
     float rotate_x = 0;

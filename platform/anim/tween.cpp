@@ -201,7 +201,8 @@ void TweenSystem::advance() {
 }
 
 void cross_fade_alpha(Image& image, float target, double seconds) {
-    image.engine().tweens().fade_to(image, target, seconds, {.ease = Ease::linear, .clock = TweenClock::game});
+    image.engine().tweens().fade_to(image, target, seconds,
+                                    {.ease = Ease::linear, .clock = TweenClock::game});
 }
 
 }  // namespace skyramp

@@ -32,9 +32,11 @@ public:
     template <class T>
     static constexpr std::uint8_t phases_of() {
         std::uint8_t mask = 0;
-        if constexpr (!std::is_same_v<decltype(&T::fixed_update), void (Component::*)()>) mask |= 1 << fixed_phase;
+        if constexpr (!std::is_same_v<decltype(&T::fixed_update), void (Component::*)()>)
+            mask |= 1 << fixed_phase;
         if constexpr (!std::is_same_v<decltype(&T::update), void (Component::*)()>) mask |= 1 << update_phase;
-        if constexpr (!std::is_same_v<decltype(&T::late_update), void (Component::*)()>) mask |= 1 << late_phase;
+        if constexpr (!std::is_same_v<decltype(&T::late_update), void (Component::*)()>)
+            mask |= 1 << late_phase;
         return mask;
     }
     [[nodiscard]] bool takes_part_in(Phase phase) const { return phases_ & (1 << phase); }

@@ -1,8 +1,8 @@
 #include "platform/core/engine.h"
 
 #include "platform/core/lifecycle.h"
-#include "platform/store/log.h"
 #include "platform/core/scene_reader.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

@@ -12,14 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/device/device.h"
 #include "platform/core/game_object.h"
 #include "platform/core/input.h"
 #include "platform/core/random.h"
-#include "platform/store/save_store.h"
 #include "platform/core/scene_manager.h"
 #include "platform/core/sequence.h"
 #include "platform/core/time.h"
+#include "platform/device/device.h"
+#include "platform/store/save_store.h"
 
 namespace skyramp {
 

@@ -10,6 +10,7 @@
 //
 // Scene loading, event binding, dumps and copies of templates use only this description. A type is made
 // known with `registry.add<Countdown>()`, under the name platform/core/scene_name.h gives it.
+// Every name given to `field`, `operation` and `static_field` is scene data: keep it as spelled, odd or not.
 
 #include <cstdint>
 #include <functional>

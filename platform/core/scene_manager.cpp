@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "platform/store/log.h"
 #include "platform/core/scene_reader.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 
@@ -130,6 +130,7 @@ void SceneManager::process_pending() {
     const std::string name = std::move(*pending_);
     pending_.reset();
     std::string label;
+    // Kept as spelled: tests and log readers match this text.
     if (load_now(name, &label)) log::info("scene \"" + name + "\" loaded from " + label);
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/core/component.h"
-#include "platform/store/log.h"
 #include "platform/core/time.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

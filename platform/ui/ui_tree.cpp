@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/ui/canvas.h"
 #include "platform/core/engine.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_elements.h"
 

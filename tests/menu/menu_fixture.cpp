@@ -6,9 +6,9 @@
 
 #include "ads/ads_components.h"
 #include "level/level_components.h"
-#include "progress/player_progress.h"
 #include "menu/menu_components.h"
 #include "menu/menu_controllers.h"
+#include "progress/player_progress.h"
 #include "story/story_components.h"
 #include "tools/driver/waypoint_driver.h"
 #include "world/world_components.h"
