@@ -7,8 +7,9 @@
 #include "ads/ads_wrapper.h"
 #include "ads/cp_ad_manager.h"
 #include "ads/kordo_ads_manager.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 
@@ -201,6 +202,7 @@ void AdMobManager::on_interstitial_result(std::shared_ptr<ad_sdk::InterstitialAd
                                           std::optional<ad_sdk::LoadAdError> error) {
     isInterLoading_ = false;
     if (!ad) {
+        // Kept as spelled: tests and log readers match this text.
         log::error("interstitial ad failed to load an ad with error : " + error_text(error));
         log("HandleFailedToReceiveInterstitialAd event received with message: " + error_text(error));
         retry_later(interRetry_, [this] { LoadInterstitialAd(); });
@@ -256,6 +258,7 @@ void AdMobManager::on_rewarded_result(std::shared_ptr<ad_sdk::RewardedAd> ad,
                                       std::optional<ad_sdk::LoadAdError> error) {
     isRewardedLoading_ = false;
     if (!ad) {
+        // Kept as spelled: tests and log readers match this text.
         log::error("Rewarded ad failed to load an ad with error : " + error_text(error));
         log("HandleRewardedAdFailedToLoad event received with message: " + error_text(error));
         log::info("rewarded ad failed");

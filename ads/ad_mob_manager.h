@@ -19,13 +19,14 @@
 #include "ads/report_fence.h"
 #include "ads/rewarded_request.h"
 #include "platform/ad_sdk/ad_sdk.h"
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 
 class AdMobManager : public Component {
 public:
+    // Kept as spelled: tests and log readers match this text.
     static constexpr std::string_view TAG = "Kordo Plugin:: AdMobManager:: ";
     static Ref<AdMobManager> adManager;
 

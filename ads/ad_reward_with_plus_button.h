@@ -2,11 +2,12 @@
 // A plus button that pays coins for a rewarded video. The coin labels of the menu, when it is loaded, are
 // reached through the component registered as "MenuControllers" and its list CoinsText.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class AdRewardWithPlusButton : public Component {
 public:
     /// Coins one video pays.

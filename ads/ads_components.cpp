@@ -8,7 +8,7 @@
 #include "ads/rewarded_ad_test.h"
 #include "ads/rewarded_ads_manager.h"
 #include "ads/rewarded_interstital_manager.h"
-#include "platform/reflection.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -7,9 +7,9 @@
 #include "ads/cp_ad_manager.h"
 #include "ads/kordo_ads_manager.h"
 #include "ads/rewarded_interstital_manager.h"
+#include "platform/core/engine.h"
+#include "platform/store/log.h"
 #include "progress/player_progress.h"
-#include "platform/engine.h"
-#include "platform/log.h"
 
 namespace skyramp {
 
@@ -189,6 +189,7 @@ void AdsWrapper::ShowRewardedAd(std::function<void()> callback, std::function<vo
     if (!network)
         log::error(std::string(AdMobManager::TAG) + "no AdMobManager: rewarded video not asked for");
     if (network && network->isRewardedAdAvailable()) {
+        // Kept as spelled: tests and log readers match this text.
         log::info(" IF+++ ShowRewardedAd of AdsWrapper Working");
         KordoAdsManager::ShowRewardedAd(engine(), std::move(callback), std::move(callBack_Fail));
         return;
@@ -197,6 +198,7 @@ void AdsWrapper::ShowRewardedAd(std::function<void()> callback, std::function<vo
         rewarded_interstitial->ShowRewardedInterstitialAd(std::move(callback), std::move(callBack_Fail));
     else if (callBack_Fail)
         callBack_Fail();
+    // Kept as spelled: tests and log readers match this text.
     log::info(" ELSE +++ ShowRewardedAd of AdsWrapper Working");
 }
 

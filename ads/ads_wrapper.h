@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/ad_sdk/ad_sdk.h"
-#include "platform/component.h"
-#include "platform/reflection.h"
-#include "platform/ui_elements.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp {
 

@@ -6,8 +6,9 @@
 
 #include "ads/ads_wrapper.h"
 #include "ads/web_address.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

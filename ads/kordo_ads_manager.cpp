@@ -4,8 +4,8 @@
 
 #include "ads/ad_mob_manager.h"
 #include "ads/cp_ad_manager.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

@@ -15,6 +15,7 @@ class AdMobManager;
 
 class KordoAdsManager {
 public:
+    // Kept as spelled: tests and log readers match this text.
     static constexpr std::string_view TAG = "Kordo Plugin:: KordoAdsManager:: ";
     /// The consent the ad network was started with; recorded only.
     static bool m_consent;

@@ -10,8 +10,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/engine.h"
-#include "platform/object.h"
+#include "platform/core/engine.h"
+#include "platform/core/object.h"
 
 namespace skyramp {
 

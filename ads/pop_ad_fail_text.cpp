@@ -1,6 +1,7 @@
 #include "ads/pop_ad_fail_text.h"
 
-#include "platform/log.h"
+#include "platform/core/reflection.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

@@ -1,9 +1,9 @@
 #pragma once
 // A message that hides itself 2 s of real time after each time it is shown (also while the game is paused).
 
-#include "platform/component.h"
-#include "platform/reflection.h"
-#include "platform/ui_elements.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp {
 

@@ -2,8 +2,9 @@
 
 #include "ads/ads_wrapper.h"
 #include "ads/rewarded_interstital_manager.h"
-#include "platform/log.h"
-#include "platform/ui_elements.h"
+#include "platform/core/reflection.h"
+#include "platform/store/log.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp {
 

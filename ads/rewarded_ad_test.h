@@ -2,8 +2,8 @@
 // Test buttons for rewarded videos and banners; the image on this object shows the result of the last
 // rewarded request (green paid, red failed).
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

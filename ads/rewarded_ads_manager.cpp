@@ -2,9 +2,10 @@
 
 #include "ads/ads_wrapper.h"
 #include "ads/reward_screens.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/ui_elements.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+#include "platform/store/log.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp {
 

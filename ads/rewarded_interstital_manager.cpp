@@ -4,8 +4,9 @@
 #include <utility>
 
 #include "ads/report_fence.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 
@@ -69,6 +70,7 @@ void RewardedInterstitalManager::on_load_result(std::uint64_t request,
     }
     loading_ = false;
     if (!ad) {
+        // Kept as spelled: tests and log readers match this text.
         log::error("rewarded interstitial ad failed to load an ad with error : " +
                    (error ? error->to_string() : std::string("no ad")));
         start_sequence(retry_after(retry_.schedule()), "rewarded interstitial retry");

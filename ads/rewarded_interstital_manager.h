@@ -16,12 +16,13 @@
 #include "ads/main_loop_channel.h"
 #include "ads/rewarded_request.h"
 #include "platform/ad_sdk/ad_sdk.h"
-#include "platform/component.h"
-#include "platform/reflection.h"
-#include "platform/ui_elements.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class RewardedInterstitalManager : public Component {
 public:
     /// The keyword every rewarded-interstitial request carries.

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/field_codec.h"
+#include "platform/core/field_codec.h"
 
 namespace skyramp {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/reflection.h"
-#include "platform/scene_reader.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+#include "platform/core/scene_reader.h"
 
 namespace skyramp {
 

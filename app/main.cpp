@@ -11,8 +11,8 @@
 #include "app/game_content.h"
 #include "app/launch_options.h"
 #include "app/windowed_game.h"
-#include "platform/log.h"
-#include "platform/reflection.h"
+#include "platform/store/log.h"
+#include "platform/core/reflection.h"
 
 namespace {
 

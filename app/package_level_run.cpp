@@ -7,8 +7,8 @@
 #include "content/assets_loading_script.h"
 #include "level/game_manager.h"
 #include "platform/backends/headless/harness.h"
-#include "platform/log.h"
-#include "platform/waypoint_driver.h"
+#include "platform/store/log.h"
+#include "tools/driver/waypoint_driver.h"
 
 namespace skyramp {
 

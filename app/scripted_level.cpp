@@ -6,9 +6,9 @@
 
 #include "level/game_manager.h"
 #include "platform/backends/headless/harness.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/waypoint_driver.h"
+#include "platform/core/game_object.h"
+#include "platform/store/log.h"
+#include "tools/driver/waypoint_driver.h"
 
 namespace skyramp {
 

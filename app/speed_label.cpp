@@ -3,8 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "platform/core/reflection.h"
 #include "platform/physics/car_controller.h"
-#include "platform/ui_elements.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp {
 

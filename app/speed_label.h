@@ -1,8 +1,8 @@
 #pragma once
 // Shows a car's speed, and whether it is in the air, in a text label (the sandbox's read-out).
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

@@ -28,10 +28,10 @@
 #include "platform/backends/web/browser_probe.h"
 #include "platform/backends/web/browser_tilt.h"
 #endif
-#include "platform/log.h"
+#include "platform/store/log.h"
 #include "platform/render/quality.h"
 #include "platform/view/view_system.h"
-#include "platform/waypoint_driver.h"
+#include "tools/driver/waypoint_driver.h"
 #include "tools/scenario/scenario_runner.h"
 
 namespace skyramp {

@@ -15,7 +15,7 @@
 #include "platform/content/content_service.h"
 #include "platform/content/curl_transport.h"
 #include "platform/content/package_cache.h"
-#include "platform/reflection.h"
+#include "platform/core/reflection.h"
 #include "tools/content-server/content_server.h"
 #include "tools/pack/reproducible_zip.h"
 

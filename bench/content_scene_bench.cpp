@@ -15,7 +15,7 @@
 #include "app/game_components.h"
 #include "app/game_content.h"
 #include "platform/backends/headless/harness.h"
-#include "platform/reflection.h"
+#include "platform/core/reflection.h"
 
 extern char** environ;
 

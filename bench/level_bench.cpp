@@ -12,8 +12,8 @@
 #include "app/scripted_level.h"
 #include "level/game_manager.h"
 #include "platform/backends/headless/harness.h"
-#include "platform/game_object.h"
-#include "platform/scene.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "platform/backends/headless/harness.h"
-#include "platform/game_object.h"
-#include "platform/scene.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
 #include "world/radar.h"
 
 namespace skyramp {

@@ -19,7 +19,7 @@
 #include "platform/render/quality.h"
 #include "platform/render/sample_scene.h"
 #include "platform/view/view_system.h"
-#include "platform/waypoint_driver.h"
+#include "tools/driver/waypoint_driver.h"
 
 namespace {
 

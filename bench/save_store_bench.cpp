@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/save_store.h"
+#include "platform/store/save_store.h"
 
 namespace {
 

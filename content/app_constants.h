@@ -8,6 +8,7 @@ namespace skyramp {
 struct APPCONSTANTS {
     /// Base address of the content folder, ending with "/"; set by the app from its content-address setting.
     static inline std::string SERVER_URL;
+    // Kept as spelled: the content folder's layout, players' cached packages and the texts players see.
     static constexpr const char* AS_BUNDLE_STRING = "AssetBundles";
     static constexpr const char* AS_BUNDLE_MANIFEST_STRING = "AssetBundleManifest";
     static constexpr const char* AS_BUNDLE_NAME = "gameplay";

@@ -5,8 +5,8 @@
 
 #include "content/app_constants.h"
 #include "platform/content/content_service.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

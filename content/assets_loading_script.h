@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 #include "platform/content/content_hash.h"
 #include "platform/content/content_package.h"
-#include "platform/reflection.h"
-#include "platform/ui_elements.h"
+#include "platform/core/reflection.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp {
 

@@ -2,7 +2,7 @@
 
 #include "content/assets_loading_script.h"
 #include "content/slider_fill.h"
-#include "platform/reflection.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

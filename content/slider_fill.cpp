@@ -1,5 +1,7 @@
 #include "content/slider_fill.h"
 
+#include "platform/core/reflection.h"
+
 namespace skyramp {
 
 void SliderFill::describe(Describer<SliderFill>& d) {

@@ -1,9 +1,9 @@
 #pragma once
 // Draws a slider's value as the fill of an image: the engine's sliders have no picture of their own.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
-#include "platform/ui_elements.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp {
 

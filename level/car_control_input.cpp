@@ -3,8 +3,9 @@
 #include "level/game_manager.h"
 #include "level/steering_wheel.h"
 #include "level/ui_controller.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/car_controller.h"
 
 namespace skyramp {

@@ -1,7 +1,8 @@
 #include "level/car_effects.h"
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/car_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_system.h"

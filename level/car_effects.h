@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/core/math.h"
 
 namespace skyramp {
 

@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "level/game_manager.h"
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/rigidbody.h"
 
 namespace skyramp {

@@ -1,15 +1,16 @@
 #pragma once
 // The respawn memory of the player's car: the last respawn point it passed, and putting the car back there.
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/core/math.h"
 
 namespace skyramp {
 
 /// `degrees` brought into -180..180 the way the respawn memory stores angles (remainder keeps the sign).
 [[nodiscard]] float wrap_respawn_angle(float degrees);
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class Car_Position : public Component {
 public:
     Vec3 CarPosition{0, 0, 0};  ///< world position of the respawn point in force, metres

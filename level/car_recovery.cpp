@@ -6,11 +6,12 @@
 #include "level/game_manager.h"
 #include "level/level_scene.h"
 #include "level/ui_controller.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/car_controller.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

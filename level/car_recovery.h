@@ -4,9 +4,9 @@
 // respawn point as the respawn button does; the button is offered as soon as the car is upside down. A car
 // below floorHeight is under every surface of the level and fails it instead of falling for ever.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
-#include "platform/time.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/core/time.h"
 
 namespace skyramp {
 

@@ -5,8 +5,9 @@
 #include <cstdio>
 
 #include "level/game_manager.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
 #include "progress/player_progress.h"
-#include "platform/engine.h"
 
 namespace skyramp {
 

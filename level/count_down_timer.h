@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/bindable_event.h"
-#include "platform/component.h"
-#include "platform/reflection.h"
-#include "platform/ui_elements.h"
+#include "platform/core/bindable_event.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp {
 
@@ -15,6 +15,7 @@ namespace skyramp {
 /// A negative time reads as 0.
 [[nodiscard]] std::string countdown_text(float remaining_seconds);
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class countDownTimer : public Component {
 public:
     /// Extra seconds for the car at "CarOpen" = bonus_car, given on the countdown's first frame.

@@ -9,13 +9,13 @@
 #include "level/player_car_spawner.h"
 #include "progress/player_progress.h"
 #include "level/ui_controller.h"
-#include "platform/analytics.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/store/analytics.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/store/log.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/tween.h"
-#include "platform/ui_elements.h"
+#include "platform/anim/tween.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/bindable_event.h"
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/bindable_event.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

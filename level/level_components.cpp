@@ -15,7 +15,7 @@
 #include "level/three_two_one.h"
 #include "level/trigger_system.h"
 #include "level/ui_controller.h"
-#include "platform/reflection.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

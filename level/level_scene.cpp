@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string>
 
-#include "platform/log.h"
+#include "platform/store/log.h"
 
 namespace skyramp::level {
 

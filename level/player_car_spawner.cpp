@@ -3,11 +3,12 @@
 #include <string>
 
 #include "level/game_manager.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/car_camera.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

@@ -2,8 +2,9 @@
 
 #include "level/car_position.h"
 #include "level/game_manager.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/collider.h"
 
 namespace skyramp {

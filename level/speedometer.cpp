@@ -5,9 +5,10 @@
 #include <string>
 
 #include "level/game_manager.h"
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/car_controller.h"
-#include "platform/ui_elements.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp {
 

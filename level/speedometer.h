@@ -1,8 +1,8 @@
 #pragma once
 // The HUD's speedometer: the player's car's speed as a number and as a dial that fills with it.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

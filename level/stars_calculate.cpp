@@ -1,8 +1,9 @@
 #include "level/stars_calculate.h"
 
 #include "level/game_manager.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

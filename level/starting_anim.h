@@ -2,11 +2,12 @@
 // The opening cutscene's rig: placed on the car's start when shown; calls up the 3-2-1 countdown when its
 // cutscene ends and hides it (in every level but the tutorial).
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class Starting_Anim : public Component {
 public:
     Ref<GameObject> CutScene;    ///< the cutscene rig to place

@@ -1,11 +1,11 @@
 #pragma once
 // The on-screen steering wheel: turned by dragging a pointer around its centre, springs back when let go.
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/rect_transform.h"
-#include "platform/reflection.h"
-#include "platform/ui_elements.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/core/math.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp {
 

@@ -1,5 +1,7 @@
 #include "level/three_two_one.h"
 
+#include "platform/core/reflection.h"
+
 namespace skyramp {
 
 void _321::describe(Describer<_321>& d) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "level/ui_controller.h"
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 
 namespace skyramp {

@@ -10,15 +10,16 @@
 #include "level/game_manager.h"
 #include "level/level_ads.h"
 #include "level/level_scene.h"
-#include "progress/player_progress.h"
-#include "platform/analytics.h"
-#include "platform/animator.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/anim/animator.h"
+#include "platform/anim/tween.h"
+#include "platform/anim/ui_open_close.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/tween.h"
-#include "platform/ui_open_close.h"
+#include "platform/store/analytics.h"
+#include "platform/store/log.h"
 #include "platform/view/light.h"
+#include "progress/player_progress.h"
 
 namespace skyramp {
 

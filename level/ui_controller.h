@@ -8,11 +8,11 @@
 #include <string>
 
 #include "ads/reward_screens.h"
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/reflection.h"
-#include "platform/touch_button.h"
-#include "platform/ui_elements.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/ui/touch_button.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp {
 

@@ -2,7 +2,8 @@
 
 #include "menu/scene_refs.h"
 #include "menu/stored_values.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
 #include "story/tween_generic.h"
 
 namespace skyramp {

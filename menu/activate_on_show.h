@@ -2,8 +2,8 @@
 // On the mode panel: whenever it is shown, opens or locks the Expert button and plays the panel's opening
 // animation at the end of the frame.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

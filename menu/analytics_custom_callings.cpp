@@ -1,7 +1,8 @@
 #include "menu/analytics_custom_callings.h"
 
-#include "platform/analytics.h"
-#include "platform/log.h"
+#include "platform/core/reflection.h"
+#include "platform/store/analytics.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 
@@ -10,6 +11,7 @@ void AnalyticsCustomCallings::describe(Describer<AnalyticsCustomCallings>& d) {
 }
 
 void AnalyticsCustomCallings::LevelStartCall() {
+    // Kept as spelled: tests and log readers match this text.
     log::info("Analytics LevelProgression Started Level1");
     analytics::event("LevelProgression", "Started", "Level1");
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Fires the level-start analytics event from scene data.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

@@ -6,16 +6,17 @@
 #include <string>
 
 #include "ads/ads_wrapper.h"
-#include "progress/player_progress.h"
 #include "menu/device_quality.h"
 #include "menu/menu_controllers.h"
 #include "menu/scene_refs.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/anim/tween.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+#include "platform/core/scene_manager.h"
 #include "platform/physics/car_controller.h"
 #include "platform/physics/vehicle.h"
-#include "platform/scene_manager.h"
-#include "platform/tween.h"
+#include "platform/store/log.h"
+#include "progress/player_progress.h"
 
 namespace skyramp {
 

@@ -2,11 +2,12 @@
 
 #include <string>
 
-#include "progress/player_progress.h"
 #include "menu/links.h"
 #include "menu/scene_refs.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+#include "platform/store/log.h"
+#include "progress/player_progress.h"
 
 namespace skyramp {
 
@@ -41,6 +42,7 @@ void ConsentScript::ShowConsent() {
     if (!offer)
         log::info(progress::read(store, progress::set_consent) == 1 ? "Consent Given as True"
                                                                     : "Consent Given as False");
+    // Kept as spelled: tests and log readers match this text.
     log::info("Initailizing start called...");
 }
 

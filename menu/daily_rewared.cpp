@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <string>
 
-#include "progress/player_progress.h"
 #include "menu/menu_controllers.h"
 #include "menu/scene_refs.h"
 #include "menu/stored_values.h"
-#include "platform/engine.h"
-#include "platform/local_time.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/device/local_time.h"
+#include "platform/store/log.h"
+#include "progress/player_progress.h"
 
 namespace skyramp {
 
@@ -201,6 +201,7 @@ void DailyRewared::Rewared(int _rewaredNo) {
 
 void DailyRewared::ClaimRewared() {
     if (!gift_waiting_) {
+        // Kept as spelled: tests and log readers match this text.
         log::info("ClaimRewared: no gift waiting");
         return;
     }
@@ -211,6 +212,7 @@ void DailyRewared::ClaimRewared() {
     set_day(rewaredNo, false, true);
     const int amount = gift(rewaredNo);
     pay(amount);
+    // Kept as spelled: tests and log readers match this text.
     log::info("<color=yellow> ========</color>" + std::to_string(amount));
 }
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/device.h"
-#include "platform/reflection.h"
-#include "platform/ui_elements.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
+#include "platform/device/device.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp {
 
@@ -28,6 +28,7 @@ struct FieldCodec<DailyRewaredPattern> {
     static nlohmann::json write(DailyRewaredPattern v, WriteContext&);
 };
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class DailyRewared : public Component {
 public:
     static constexpr int days = 7;

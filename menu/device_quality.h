@@ -1,7 +1,7 @@
 #pragma once
 // The menus' one quality rule: devices with at most 3072 MB of memory get flat car pictures and no shadows.
 
-#include "platform/device.h"
+#include "platform/device/device.h"
 
 namespace skyramp::device_quality {
 

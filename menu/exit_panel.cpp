@@ -1,9 +1,10 @@
 #include "menu/exit_panel.h"
 
 #include "menu/menu_ads.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/ui_open_close.h"
+#include "platform/anim/ui_open_close.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

@@ -7,11 +7,12 @@
 
 #include <string_view>
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class ExitPanel : public Component {
 public:
     /// The scenes' name; the class cannot take it, as it would hide the standard library's exit().

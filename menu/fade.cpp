@@ -1,8 +1,8 @@
 #include "menu/fade.h"
 
-#include "platform/component.h"
-#include "platform/tween.h"
-#include "platform/ui_elements.h"
+#include "platform/core/component.h"
+#include "platform/anim/tween.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp::fade {
 

@@ -2,7 +2,7 @@
 // The black fade overlay of the menu scene: darken over 1 s, hold, and clear again from 2 s on. All in game
 // time, so a paused game holds the overlay where it stands.
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace skyramp {
 

@@ -1,7 +1,8 @@
 #include "menu/first_open_check.h"
 
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
 #include "progress/player_progress.h"
-#include "platform/engine.h"
 
 namespace skyramp {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Seeds the owned-cars record on the very first run: car 0 is owned from the start.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

@@ -5,8 +5,9 @@
 #include "level/game_manager.h"
 #include "menu/scene_refs.h"
 #include "menu/stored_values.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "ads/web_address.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/store/log.h"
 
 #ifndef SKYRAMP_STORE_ADDRESS
 #define SKYRAMP_STORE_ADDRESS "https://play.google.com/store/apps/details"

@@ -1,12 +1,13 @@
 #include "menu/loading.h"
 
-#include "progress/player_progress.h"
 #include "menu/daily_rewared.h"
 #include "menu/fade.h"
 #include "menu/menu_controllers.h"
 #include "menu/scene_refs.h"
-#include "platform/animator.h"
-#include "platform/engine.h"
+#include "platform/anim/animator.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+#include "progress/player_progress.h"
 
 namespace skyramp {
 

@@ -4,9 +4,9 @@
 // Later menu loads in the same run go straight to the main menu. Waits are game time, so an open consent
 // dialog (time scale 0) holds the hand-off until it is answered.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
-#include "platform/ui_elements.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp {
 

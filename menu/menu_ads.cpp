@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ads/ads_wrapper.h"
-#include "platform/log.h"
+#include "platform/store/log.h"
 
 namespace skyramp::menu_ads {
 

@@ -12,7 +12,7 @@
 #include "menu/menu_controllers.h"
 #include "menu/sc_manager.h"
 #include "menu/select_difficulty.h"
-#include "platform/reflection.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

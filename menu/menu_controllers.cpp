@@ -11,9 +11,10 @@
 #include "menu/menu_ads.h"
 #include "menu/scene_refs.h"
 #include "menu/stored_values.h"
-#include "platform/analytics.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+#include "platform/store/analytics.h"
+#include "platform/store/log.h"
 #include "platform/view/light.h"
 #include "progress/player_progress.h"
 

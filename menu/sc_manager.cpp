@@ -1,8 +1,9 @@
 #include "menu/sc_manager.h"
 
 #include "menu/scene_refs.h"
-#include "platform/engine.h"
-#include "platform/ui_open_close.h"
+#include "platform/anim/ui_open_close.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -2,11 +2,12 @@
 // The second exit panel, with yes and no buttons: opening it pauses the game, "no" closes it and after 1 s
 // of real time puts back the time scale it found. One exists per app run, kept across scene loads.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class SC_Manager : public Component {
 public:
     // Scene data.

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/game_object.h"
-#include "platform/ui_elements.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp {
 

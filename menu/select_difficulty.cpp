@@ -5,7 +5,8 @@
 #include "menu/menu_ads.h"
 #include "menu/scene_refs.h"
 #include "menu/stored_values.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -3,11 +3,12 @@
 // level 5 is open, and otherwise moves to the levels panel behind a loading overlay with a large banner
 // and an interstitial (game time).
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class Select_Difficulty : public Component {
 public:
     // Scene data.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/save_store.h"
+#include "platform/store/save_store.h"
 
 namespace skyramp::stored {
 

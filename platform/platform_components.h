@@ -1,5 +1,6 @@
 #pragma once
-// Registers the engine's own component types under their scene-data names.
+// Where the engine's libraries meet: the component types they register under their scene-data names, and
+// the making of an `Engine` with the tween and audio systems it owns (the core links neither library).
 
 namespace skyramp {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/log.h"
+#include "platform/store/log.h"
 
 namespace skyramp::progress {
 

@@ -1,6 +1,7 @@
 #pragma once
 // The keys of everything the game remembers between runs, and what their readers fall back to on a fresh
 // install. The rules that change a value live with the code that applies them.
+// Kept as spelled: every key and fallback here is players' saved progress; a renamed key loses it.
 
 #include <algorithm>
 #include <array>
@@ -11,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/save_store.h"
+#include "platform/store/save_store.h"
 
 namespace skyramp::progress {
 

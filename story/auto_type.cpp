@@ -1,7 +1,8 @@
 #include "story/auto_type.h"
 
 #include "level/game_manager.h"
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 #include "story/typing.h"
 
 namespace skyramp {

@@ -1,6 +1,7 @@
 #include "story/back_ground_change.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -1,5 +1,6 @@
 #include "story/cut_scene_anim.h"
 
+#include "platform/core/reflection.h"
 #include "story/typing.h"
 
 namespace skyramp {

@@ -1,6 +1,7 @@
 #include "story/cut_scene_animator.h"
 
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

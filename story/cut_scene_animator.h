@@ -4,9 +4,10 @@
 
 #include <vector>
 
-#include "platform/animator.h"
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/anim/animator.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/core/game_object.h"
 
 namespace skyramp {
 

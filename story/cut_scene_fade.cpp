@@ -1,8 +1,10 @@
 #include "story/cut_scene_fade.h"
 
 #include "level/game_manager.h"
-#include "platform/game_object.h"
-#include "platform/ui_elements.h"
+#include "platform/anim/tween.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
+#include "platform/ui/ui_elements.h"
 #include "story/typing.h"
 
 namespace skyramp {
@@ -12,7 +14,7 @@ namespace {
 void fade(Image* image, float from, float to, double seconds) {
     if (!image) return;
     image->set_color({0, 0, 0, from});
-    image->cross_fade_alpha(to, seconds);
+    cross_fade_alpha(*image, to, seconds);
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 // The draws come from a stream of its own, seeded by the object's path: props of a cutscene must not shift
 // the draws the level's hazards take from the engine's, and a run still repeats draw for draw.
 
-#include "platform/animator.h"
-#include "platform/component.h"
-#include "platform/random.h"
-#include "platform/reflection.h"
+#include "platform/anim/animator.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/core/random.h"
 
 namespace skyramp {
 

@@ -1,7 +1,8 @@
 #include "story/cut_scene_stop_anim.h"
 
-#include "platform/animator.h"
-#include "platform/game_object.h"
+#include "platform/anim/animator.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Freezes its animation controller on the frame it has reached TimeToStop seconds after its first frame.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

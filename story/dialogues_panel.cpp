@@ -1,7 +1,9 @@
 #include "story/dialogues_panel.h"
 
-#include "platform/game_object.h"
-#include "platform/ui_elements.h"
+#include "platform/anim/tween.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp {
 
@@ -12,7 +14,7 @@ void Dialogues_Panel::describe(Describer<Dialogues_Panel>& d) {
 void Dialogues_Panel::on_enable() {
     if (Image* image = game_object().get_component<Image>()) {
         image->set_color({0, 0, 0, 0});
-        image->cross_fade_alpha(1, fade_seconds);
+        cross_fade_alpha(*image, 1, fade_seconds);
     }
     start_sequence(show_instruction(), "dialogue");
 }

@@ -2,11 +2,12 @@
 // The dark backdrop of the instructions: whenever shown, its image fades from clear to black over 1 s of
 // game time, then the instruction panel is shown.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class Dialogues_Panel : public Component {
 public:
     static constexpr double fade_seconds = 1.0;

@@ -4,12 +4,13 @@
 // clears again. Hidden while the screen darkens, it clears the screen itself, so a level is never left
 // black.
 
-#include "platform/bindable_event.h"
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/bindable_event.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class Fade_Call : public Component {
 public:
     static constexpr double black_after_seconds = 2.0;

@@ -1,9 +1,10 @@
 #include "story/in_game_instructions.h"
 
 #include "level/game_manager.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/input.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/input.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

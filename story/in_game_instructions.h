@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/reflection.h"
-#include "platform/ui_elements.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/ui/ui_elements.h"
 #include "story/typing.h"
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class In_Game_Instructions : public Component {
 public:
     // Scene data.

@@ -2,9 +2,10 @@
 
 #include "level/game_manager.h"
 #include "level/ui_controller.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/input.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/input.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -2,7 +2,8 @@
 
 #include "level/game_manager.h"
 #include "level/ui_controller.h"
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 #include "story/typing.h"
 
 namespace skyramp {

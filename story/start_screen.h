@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/reflection.h"
-#include "platform/ui_elements.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp {
 
 class UIController;
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class Start_Screen : public Component {
 public:
     static constexpr double line_gap_seconds = 0.75;

@@ -1,6 +1,6 @@
 #include "story/story_components.h"
 
-#include "platform/reflection.h"
+#include "platform/core/reflection.h"
 #include "story/auto_type.h"
 #include "story/back_ground_change.h"
 #include "story/cut_scene_anim.h"

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/rect_transform.h"
-#include "platform/tween.h"
-#include "platform/ui_elements.h"
+#include "platform/anim/tween.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+#include "platform/store/log.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp {
 

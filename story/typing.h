@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/ui_elements.h"
+#include "platform/core/component.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp::story {
 

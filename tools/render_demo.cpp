@@ -4,7 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include "platform/backends/sdl_gl/sdl_gl_renderer.h"
-#include "platform/log.h"
+#include "platform/store/log.h"
 #include "platform/render/sample_scene.h"
 
 int main(int argc, char** argv) {

@@ -1,7 +1,8 @@
 #include "world/anim_delay.h"
 
-#include "platform/game_object.h"
-#include "platform/ui_open_close.h"
+#include "platform/anim/ui_open_close.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

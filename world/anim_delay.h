@@ -2,8 +2,8 @@
 // Opens or closes a UI element after a delay: StartAnim waits `delay` seconds of game time, then plays the
 // element's open-or-close animation. Bound in scene data; a call while hidden plays at the next show.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 #include "world/timeline.h"
 
 namespace skyramp {

@@ -1,7 +1,8 @@
 #include "world/auto_object.h"
 
 #include "level/game_manager.h"
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Shows or hides objects a fixed game time after its own object is shown, and can raise the level-won flag.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

@@ -1,6 +1,7 @@
 #include "world/bill_board.h"
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -1,9 +1,9 @@
 #pragma once
 // A flat sprite that always lies parallel to the screen: it takes the main camera's world rotation.
 
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/core/game_object.h"
 
 namespace skyramp {
 

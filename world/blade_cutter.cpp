@@ -1,8 +1,9 @@
 #include "world/blade_cutter.h"
 
-#include "platform/game_object.h"
-#include "platform/log.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/collider.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

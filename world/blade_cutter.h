@@ -2,11 +2,12 @@
 // Sparks where the car touches a blade: every contact is logged; the player's car shows the spark effect at
 // the first contact point until it leaves.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class bladeCutter : public Component {
 public:
     Ref<GameObject> particlesSpark;

@@ -1,6 +1,6 @@
 #include "world/car_trigger.h"
 
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 
 namespace skyramp {

@@ -1,6 +1,7 @@
 #include "world/collision_prompt.h"
 
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/collider.h"
 
 namespace skyramp {

@@ -1,8 +1,8 @@
 #pragma once
 // A solid object that shows a prompt when the player's car touches it.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

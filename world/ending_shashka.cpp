@@ -1,8 +1,9 @@
 #include "world/ending_shashka.h"
 
 #include "level/game_manager.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -4,12 +4,13 @@
 
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/audio/audio.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class EndingShashka : public Component {
 public:
     Ref<AudioSource> OnCompleteSound;

@@ -1,6 +1,7 @@
 #include "world/fire_collision.h"
 
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/collider.h"
 #include "platform/view/particle_system.h"
 #include "world/item_on_dead.h"

@@ -1,8 +1,9 @@
 #include "world/fire_works.h"
 
 #include "level/player_car_spawner.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Spawns one copy of a firework effect where it stands, on its first frame.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

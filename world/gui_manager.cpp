@@ -1,5 +1,7 @@
 #include "world/gui_manager.h"
 
+#include "platform/core/reflection.h"
+
 namespace skyramp {
 
 void GUIManager::describe(Describer<GUIManager>& d) {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/math.h"
-#include "platform/reflection.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/core/math.h"
 #include "platform/view/screen_material.h"
 #include "platform/view/screen_pass.h"
 

@@ -1,6 +1,7 @@
 #include "world/item_on_dead.h"
 
 #include "level/game_manager.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The score and event hook of a destructible: run when the item is finished (a fire put out).
 
-#include "platform/bindable_event.h"
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/bindable_event.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

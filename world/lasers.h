@@ -3,8 +3,8 @@
 // stays lit for 8 to 9 s. The cycle starts afresh whenever the object is shown; draws come from the engine's
 // random source.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

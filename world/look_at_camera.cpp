@@ -1,5 +1,7 @@
 #include "world/look_at_camera.h"
 
+#include "platform/core/reflection.h"
+
 namespace skyramp {
 
 void LookAtCamera::describe(Describer<LookAtCamera>& d) {

@@ -1,9 +1,9 @@
 #pragma once
 // Keeps the object's forward axis pointed at another object (a sign turned to the camera), world up above.
 
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/core/game_object.h"
 
 namespace skyramp {
 

@@ -1,7 +1,7 @@
 #include "world/menu_trigger.h"
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 
 namespace skyramp {

@@ -1,6 +1,7 @@
 #include "world/mini_camera_script.h"
 
 #include "level/game_manager.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

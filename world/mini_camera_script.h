@@ -1,12 +1,13 @@
 #pragma once
 // The minimap camera (and the radar centre beside it): slides above its target at its own height.
 
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/core/game_object.h"
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class miniCameraScript : public Component {
 public:
     /// The object followed; empty follows the level's spawned car (GameManager.GM.PlayerCar), which scene

@@ -1,6 +1,6 @@
 #include "world/noise.h"
 
-#include "platform/noise.h"
+#include "platform/core/noise.h"
 
 namespace skyramp {
 

@@ -1,8 +1,8 @@
 #pragma once
 // A smooth random signal: a sample point of 2D Perlin noise that moves along the diagonal with game time.
 
-#include "platform/math.h"
-#include "platform/random.h"
+#include "platform/core/math.h"
+#include "platform/core/random.h"
 
 namespace skyramp {
 

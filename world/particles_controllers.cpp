@@ -1,8 +1,9 @@
 #include "world/particles_controllers.h"
 
-#include "platform/animator.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/anim/animator.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -2,8 +2,8 @@
 // An effect that comes and goes: hidden 3 to 7 whole seconds (drawn from the engine's random source), then
 // shown with its animation running for exactly 5 s, for as long as this object is shown.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

@@ -1,7 +1,8 @@
 #include "world/play_sound.h"
 
-#include "platform/audio.h"
-#include "platform/game_object.h"
+#include "platform/audio/audio.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -2,11 +2,12 @@
 // A delayed sound: 0.4 s of game time after each show, the audio source on the same object plays from its
 // start.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class playSound : public Component {
 public:
     static constexpr double delay = 0.4;

@@ -1,8 +1,9 @@
 #include "world/player.h"
 
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/transform.h"
+#include "platform/core/engine.h"
+#include "platform/core/input.h"
+#include "platform/core/reflection.h"
+#include "platform/core/transform.h"
 
 namespace skyramp {
 

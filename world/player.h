@@ -2,8 +2,8 @@
 // A simple mover on the input axes: "Horizontal" turns it about its own up axis, "Vertical" moves it along
 // its own forward axis. Meant for the sandbox's free camera dolly, not for levels (the axes steer the car).
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

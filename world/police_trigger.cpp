@@ -1,9 +1,10 @@
 #include "world/police_trigger.h"
 
 #include "level/game_manager.h"
-#include "platform/animator.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/anim/animator.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

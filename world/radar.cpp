@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/engine.h"
-#include "platform/layers.h"
+#include "platform/core/engine.h"
+#include "platform/core/layers.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

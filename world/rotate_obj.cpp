@@ -1,6 +1,7 @@
 #include "world/rotate_obj.h"
 
-#include "platform/tween.h"
+#include "platform/anim/tween.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

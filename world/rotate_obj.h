@@ -3,11 +3,12 @@
 // tween of the local angles: each turns the shorter way from its angle at the show to its target, linear;
 // the other axes are left as they are.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class Rotate_Obj : public Component {
 public:
     bool rotateX = false;

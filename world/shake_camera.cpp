@@ -1,7 +1,8 @@
 #include "world/shake_camera.h"
 
-#include "platform/game_object.h"
-#include "platform/log.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
+#include "platform/store/log.h"
 #include "world/camera_shaker.h"
 
 namespace skyramp {

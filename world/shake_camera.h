@@ -1,8 +1,8 @@
 #pragma once
 // The bindable trigger of the CameraShaker on the same object.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

@@ -2,11 +2,12 @@
 // A flashing light: 1.5 s after each show, ten toggles 0.15 s apart, ending hidden. A hide stops the
 // flashing with the light as it stands.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 
+// Kept as spelled: scene data names this type, its fields and its operations so.
 class Shoot_ : public Component {
 public:
     Ref<GameObject> Lights_Obj;

@@ -1,7 +1,8 @@
 #include "world/tazo_rotate.h"
 
-#include "platform/engine.h"
-#include "platform/transform.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
+#include "platform/core/transform.h"
 
 namespace skyramp {
 

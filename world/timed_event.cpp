@@ -1,5 +1,7 @@
 #include "world/timed_event.h"
 
+#include "platform/core/reflection.h"
+
 namespace skyramp {
 
 void TimedEvent::describe(Describer<TimedEvent>& d) {

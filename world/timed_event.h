@@ -1,9 +1,9 @@
 #pragma once
 // Raises a scene-bound event a fixed game time after its object is shown.
 
-#include "platform/bindable_event.h"
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/bindable_event.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/component.h"
-#include "platform/engine.h"
+#include "platform/core/component.h"
+#include "platform/core/engine.h"
 
 namespace skyramp {
 

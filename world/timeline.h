@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sequence.h"
+#include "platform/core/sequence.h"
 
 namespace skyramp {
 

@@ -1,6 +1,7 @@
 #include "world/truck_explode.h"
 
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 #include "platform/physics/rigidbody.h"
 
 namespace skyramp {

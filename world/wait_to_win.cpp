@@ -1,6 +1,7 @@
 #include "world/wait_to_win.h"
 
 #include "level/game_manager.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

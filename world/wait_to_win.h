@@ -1,8 +1,8 @@
 #pragma once
 // Raises GameManager::Level_Complete 3 s of game time after its object is shown.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

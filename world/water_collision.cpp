@@ -1,6 +1,7 @@
 #include "world/water_collision.h"
 
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 #include "world/fire_collision.h"
 
 namespace skyramp {

@@ -1,8 +1,8 @@
 #pragma once
 // The water spray: each physics step in which its particles touch a fire costs that fire one point.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

@@ -1,6 +1,6 @@
 #include "world/world_components.h"
 
-#include "platform/reflection.h"
+#include "platform/core/reflection.h"
 #include "world/anim_delay.h"
 #include "world/auto_object.h"
 #include "world/bill_board.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/ad_sdk/network_core.h"
-#include "platform/log.h"
+#include "platform/store/log.h"
 
 namespace skyramp::ad_sdk {
 

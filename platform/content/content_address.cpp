@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "platform/log.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/content/content_hasher.h"
-#include "platform/log.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 namespace {

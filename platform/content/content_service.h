@@ -21,8 +21,8 @@
 #include "platform/content/package_fetch.h"
 #include "platform/content/transport.h"
 #include "platform/content/web_request.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/store/log.h"
 
 namespace skyramp::content_log {
 

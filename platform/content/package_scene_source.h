@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/content/content_package.h"
-#include "platform/scene_manager.h"
+#include "platform/core/scene_manager.h"
 
 namespace skyramp {
 

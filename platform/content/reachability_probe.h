@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/content/content_address.h"
-#include "platform/device.h"
+#include "platform/device/device.h"
 
 namespace skyramp {
 

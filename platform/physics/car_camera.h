@@ -4,9 +4,9 @@
 // target, and the camera keeps a clearance above the surface below it, so it never looks from under the
 // ground or from inside a deck.
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/core/math.h"
 
 namespace skyramp {
 

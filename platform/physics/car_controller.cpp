@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/store/log.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
 

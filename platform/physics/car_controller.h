@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 #include "platform/physics/vehicle.h"
-#include "platform/reflection.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

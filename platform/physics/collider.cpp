@@ -1,8 +1,8 @@
 #include "platform/physics/collider.h"
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/store/log.h"
 #include "platform/physics/physics_system.h"
 #include "platform/view/mesh_renderer.h"
 

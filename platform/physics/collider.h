@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/math.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
 #include "platform/physics/physics_world.h"
-#include "platform/reflection.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

@@ -1,7 +1,8 @@
 #include "platform/physics/kinematic_mover.h"
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

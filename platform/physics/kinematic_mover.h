@@ -2,8 +2,8 @@
 // Moves its object along its own forward axis at a steady speed (traffic, moving platforms), pushing what is
 // in the way when the object has a kinematic Rigidbody. Removes the object after `lifetime` seconds.
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
 
 namespace skyramp {
 

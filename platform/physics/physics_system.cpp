@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/game_object.h"
-#include "platform/layers.h"
-#include "platform/log.h"
+#include "platform/core/game_object.h"
+#include "platform/core/layers.h"
+#include "platform/store/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/view/particle_system.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/object.h"
+#include "platform/core/engine.h"
+#include "platform/core/object.h"
 #include "platform/physics/physics_world.h"
 
 namespace skyramp {

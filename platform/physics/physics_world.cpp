@@ -8,7 +8,7 @@
 #include <string>
 #include <tuple>
 
-#include "platform/log.h"
+#include "platform/store/log.h"
 #include "platform/physics/bullet_world.h"
 
 namespace skyramp::physics {

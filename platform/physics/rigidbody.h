@@ -1,10 +1,10 @@
 #pragma once
 // A simulated body. The colliders on its object give its shape; the physics step writes its pose back.
 
-#include "platform/component.h"
-#include "platform/math.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/core/math.h"
 #include "platform/physics/physics_world.h"
-#include "platform/reflection.h"
 
 namespace skyramp {
 

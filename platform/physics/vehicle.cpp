@@ -5,7 +5,7 @@
 #include <limits>
 #include <numbers>
 
-#include "platform/log.h"
+#include "platform/store/log.h"
 #include "platform/physics/bullet_world.h"
 
 namespace skyramp::physics {

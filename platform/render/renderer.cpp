@@ -2,7 +2,7 @@
 
 #include <stb/stb_image_write.h>
 
-#include "platform/log.h"
+#include "platform/store/log.h"
 
 namespace skyramp::render {
 

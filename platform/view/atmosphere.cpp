@@ -1,5 +1,7 @@
 #include "platform/view/atmosphere.h"
 
+#include "platform/core/reflection.h"
+
 #include <algorithm>
 
 namespace skyramp {

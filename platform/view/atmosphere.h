@@ -2,9 +2,9 @@
 // A level's sky and fog: the colours of the sky from zenith to horizon and the haze that hides the far
 // end of what the camera draws.
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/core/math.h"
 #include "platform/render/render_frame.h"
 
 namespace skyramp {

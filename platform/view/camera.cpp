@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/layers.h"
-#include "platform/noise.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/layers.h"
+#include "platform/core/noise.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp {
 

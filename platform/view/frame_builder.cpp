@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "platform/canvas.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/layers.h"
-#include "platform/rect_transform.h"
-#include "platform/ui_elements.h"
-#include "platform/ui_tree.h"
+#include "platform/ui/canvas.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/layers.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_elements.h"
+#include "platform/ui/ui_tree.h"
 #include "platform/view/atmosphere.h"
 #include "platform/view/camera.h"
 #include "platform/view/ground_marks.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/reflection.h"
 #include "platform/render/render_frame.h"
 
 namespace skyramp {

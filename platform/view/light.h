@@ -1,9 +1,9 @@
 #pragma once
 // The sun: a directional light shining along its object's forward axis.
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/core/math.h"
 #include "platform/render/render_frame.h"
 
 namespace skyramp {

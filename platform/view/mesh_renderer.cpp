@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/game_object.h"
-#include "platform/layers.h"
-#include "platform/log.h"
+#include "platform/core/game_object.h"
+#include "platform/core/layers.h"
+#include "platform/core/reflection.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

@@ -1,5 +1,7 @@
 #include "platform/view/screen_material.h"
 
+#include "platform/core/reflection.h"
+
 namespace skyramp {
 
 void ScreenMaterial::describe(Describer<ScreenMaterial>& d) {

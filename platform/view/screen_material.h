@@ -1,9 +1,9 @@
 #pragma once
 // How a render texture is laid onto the screen: its corners and outline (the minimap's round frame).
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/reflection.h"
+#include "platform/core/component.h"
+#include "platform/core/describe_fwd.h"
+#include "platform/core/math.h"
 
 namespace skyramp {
 

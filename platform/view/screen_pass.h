@@ -8,7 +8,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 #include "platform/render/render_frame.h"
 
 namespace skyramp {

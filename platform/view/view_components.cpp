@@ -1,5 +1,6 @@
 #include "platform/view/view_components.h"
 
+#include "platform/core/reflection.h"
 #include "platform/view/atmosphere.h"
 #include "platform/view/camera.h"
 #include "platform/view/ground_marks.h"

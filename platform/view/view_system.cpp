@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "platform/log.h"
-#include "platform/save_store.h"
+#include "platform/store/log.h"
+#include "platform/store/save_store.h"
 #include "platform/view/frame_builder.h"
 
 namespace skyramp {

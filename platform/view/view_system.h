@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "platform/render/mesh.h"
 #include "platform/render/quality.h"
 #include "platform/render/renderer.h"

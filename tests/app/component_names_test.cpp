@@ -11,7 +11,7 @@
 #include "level/three_two_one.h"
 #include "menu/exit_panel.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/reflection.h"
+#include "platform/core/reflection.h"
 #include "tests/support/engine_fixture.h"
 #include "world/shoot.h"
 

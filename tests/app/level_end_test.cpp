@@ -7,7 +7,7 @@
 
 #include "level/count_down_timer.h"
 #include "menu/menu_controllers.h"
-#include "platform/analytics.h"
+#include "platform/store/analytics.h"
 #include "tests/app/shipped_level.h"
 
 namespace skyramp::testing {

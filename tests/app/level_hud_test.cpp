@@ -14,10 +14,10 @@
 #include "level/game_manager.h"
 #include "level/ui_controller.h"
 #include "menu/menu_controllers.h"
-#include "platform/canvas.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/rect_transform.h"
-#include "platform/ui_elements.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_elements.h"
 #include "tests/app/shipped_level.h"
 #include "world/fire_collision.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui_elements.h"
+#include "platform/ui/ui_elements.h"
 #include "tests/app/shipped_level.h"
 
 namespace skyramp::testing {

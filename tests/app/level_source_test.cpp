@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "level/game_manager.h"
-#include "platform/game_object.h"
-#include "platform/scene_manager.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene_manager.h"
 #include "platform/view/mesh_renderer.h"
-#include "platform/waypoint_driver.h"
+#include "tools/driver/waypoint_driver.h"
 #include "tests/app/shipped_level.h"
 
 namespace skyramp::testing {

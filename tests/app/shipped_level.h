@@ -11,11 +11,11 @@
 #include "level/car_position.h"
 #include "level/game_manager.h"
 #include "level/ui_controller.h"
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 #include "platform/physics/car_controller.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/rect_transform.h"
-#include "platform/waypoint_driver.h"
+#include "platform/ui/rect_transform.h"
+#include "tools/driver/waypoint_driver.h"
 #include "tests/support/engine_fixture.h"
 
 namespace skyramp::testing {

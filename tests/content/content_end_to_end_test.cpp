@@ -6,7 +6,7 @@
 #include "app/game_components.h"
 #include "app/game_content.h"
 #include "menu/menu_controllers.h"
-#include "platform/reflection.h"
+#include "platform/core/reflection.h"
 #include "tests/content/content_test_support.h"
 #include "tests/support/content_server_fixture.h"
 

@@ -9,8 +9,8 @@
 #include "content/app_constants.h"
 #include "platform/content/content_address.h"
 #include "platform/content/content_package.h"
-#include "platform/reflection.h"
-#include "platform/ui_elements.h"
+#include "platform/core/reflection.h"
+#include "platform/ui/ui_elements.h"
 
 namespace skyramp::testing {
 

@@ -3,7 +3,7 @@
 // JSON path; nothing half built is left.
 #include <gtest/gtest.h>
 
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 #include "platform/view/particle_system.h"
 #include "tests/support/engine_fixture.h"
 

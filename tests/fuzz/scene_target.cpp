@@ -1,6 +1,6 @@
 #include "app/game_components.h"
 #include "platform/backends/headless/harness.h"
-#include "platform/reflection.h"
+#include "platform/core/reflection.h"
 #include "tests/fuzz/fuzz_checks.h"
 #include "tests/fuzz/fuzz_targets.h"
 

@@ -1,4 +1,4 @@
-#include "platform/analytics.h"
+#include "platform/store/analytics.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/store/log.h"
 
 namespace skyramp::analytics {
 namespace {

@@ -6,10 +6,10 @@
 #include "level/player_car_spawner.h"
 #include "level/steering_wheel.h"
 #include "level/ui_controller.h"
-#include "platform/canvas.h"
+#include "platform/ui/canvas.h"
 #include "platform/physics/car_camera.h"
-#include "platform/rect_transform.h"
-#include "platform/ui_elements.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_elements.h"
 #include "tests/level/car_world_fixture.h"
 
 namespace skyramp::testing {

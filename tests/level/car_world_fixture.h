@@ -6,7 +6,7 @@
 
 #include "level/game_manager.h"
 #include "level/level_components.h"
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 #include "platform/physics/car_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"

@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "ads/ads_wrapper.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "platform/physics/rigidbody.h"
 #include "tests/level/level_fixture.h"
 

@@ -18,7 +18,7 @@
 #include "level/game_manager.h"
 #include "level/level_components.h"
 #include "level/ui_controller.h"
-#include "platform/analytics.h"
+#include "platform/store/analytics.h"
 #include "tests/support/engine_fixture.h"
 
 namespace skyramp::testing {

@@ -3,10 +3,10 @@
 #include <climits>
 
 #include "ads/ads_wrapper.h"
-#include "platform/animator.h"
-#include "platform/audio.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/ui_open_close.h"
+#include "platform/anim/ui_open_close.h"
 #include "platform/view/light.h"
 #include "tests/level/level_fixture.h"
 

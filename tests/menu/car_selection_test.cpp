@@ -8,7 +8,7 @@
 #include "progress/player_progress.h"
 #include "menu/car_selection.h"
 #include "menu/menu_controllers.h"
-#include "platform/ui_elements.h"
+#include "platform/ui/ui_elements.h"
 #include "tests/menu/menu_fixture.h"
 
 namespace skyramp::testing {

@@ -6,10 +6,11 @@
 
 #include "ads/ads_components.h"
 #include "level/level_components.h"
-#include "progress/player_progress.h"
 #include "menu/menu_components.h"
 #include "menu/menu_controllers.h"
+#include "progress/player_progress.h"
 #include "story/story_components.h"
+#include "tools/driver/waypoint_driver.h"
 #include "world/world_components.h"
 
 namespace skyramp::testing {
@@ -21,6 +22,8 @@ void register_game_components_for_tests() {
     register_menu_components(registry);
     register_story_components(registry);
     register_world_components(registry);
+    // The shipped levels carry the scripted driver, switched off.
+    registry.add<WaypointDriver>();
 }
 
 ScopedTimeZone::ScopedTimeZone(const char* zone) {

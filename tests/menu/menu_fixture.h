@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/analytics.h"
-#include "platform/local_time.h"
+#include "platform/store/analytics.h"
+#include "platform/device/local_time.h"
 #include "tests/support/engine_fixture.h"
 
 namespace skyramp::testing {

@@ -7,8 +7,8 @@
 #include "level/ui_controller.h"
 #include "menu/exit_panel.h"
 #include "menu/menu_controllers.h"
-#include "platform/rect_transform.h"
-#include "platform/ui_tree.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_tree.h"
 #include "platform/view/light.h"
 #include "tests/menu/menu_fixture.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/animator.h"
+#include "platform/anim/animator.h"
 #include "tests/support/engine_fixture.h"
 
 namespace skyramp::testing {

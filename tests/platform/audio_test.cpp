@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "platform/backends/sdl_audio/sdl_audio_output.h"
 #include "tests/support/engine_fixture.h"
 

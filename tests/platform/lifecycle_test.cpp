@@ -1,7 +1,7 @@
 // Lifecycle order of the engine: awake/enable/start/update, hide/show, destroy, kept objects.
 #include <gmock/gmock.h>
 
-#include "platform/reflection.h"
+#include "platform/core/reflection.h"
 #include "tests/support/engine_fixture.h"
 
 namespace skyramp::testing {

@@ -1,4 +1,4 @@
-#include "platform/log.h"
+#include "platform/store/log.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

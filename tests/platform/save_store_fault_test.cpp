@@ -15,9 +15,9 @@
 #include <functional>
 #include <optional>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/save_store.h"
+#include "platform/core/engine.h"
+#include "platform/store/log.h"
+#include "platform/store/save_store.h"
 #include "tests/support/sqlite_fault_vfs.h"
 
 namespace skyramp {

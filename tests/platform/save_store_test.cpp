@@ -1,4 +1,4 @@
-#include "platform/save_store.h"
+#include "platform/store/save_store.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -15,7 +15,7 @@
 #include <limits>
 #include <regex>
 
-#include "platform/log.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 namespace {

@@ -2,6 +2,7 @@
 // copies, and the refusal of files that do not match their components.
 #include <gmock/gmock.h>
 
+#include "platform/core/reflection.h"
 #include "tests/support/engine_fixture.h"
 
 namespace skyramp::testing {

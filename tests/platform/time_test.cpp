@@ -1,7 +1,7 @@
 // Frame clocks: tick conversion, the fixed-step accumulator over long runs, the game-step cap.
 #include <gtest/gtest.h>
 
-#include "platform/time.h"
+#include "platform/core/time.h"
 
 namespace skyramp {
 namespace {

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <functional>
 
-#include "platform/rect_transform.h"
-#include "platform/tween.h"
-#include "platform/ui_elements.h"
-#include "platform/ui_open_close.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/anim/tween.h"
+#include "platform/ui/ui_elements.h"
+#include "platform/anim/ui_open_close.h"
 #include "tests/support/engine_fixture.h"
 
 namespace skyramp::testing {

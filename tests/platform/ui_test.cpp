@@ -1,9 +1,9 @@
 // Screen layout and pointers: anchors, scaling to the screen, hit tests, clicks and drags.
 #include <gtest/gtest.h>
 
-#include "platform/canvas.h"
-#include "platform/rect_transform.h"
-#include "platform/ui_elements.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_elements.h"
 #include "tests/support/engine_fixture.h"
 
 namespace skyramp::testing {

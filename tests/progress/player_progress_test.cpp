@@ -9,8 +9,8 @@
 #include <sstream>
 #include <tuple>
 
-#include "platform/local_time.h"
-#include "platform/log.h"
+#include "platform/device/local_time.h"
+#include "platform/store/log.h"
 
 namespace skyramp::progress {
 namespace {

@@ -1,7 +1,7 @@
 // The background slideshow: 3 s on a picture, then a cross-fade at `speed` alpha per second.
 #include <gtest/gtest.h>
 
-#include "platform/ui_elements.h"
+#include "platform/ui/ui_elements.h"
 #include "story/back_ground_change.h"
 #include "tests/story/story_fixture.h"
 

@@ -4,10 +4,10 @@
 #include <map>
 
 #include "level/game_manager.h"
-#include "platform/animator.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/ui_elements.h"
+#include "platform/anim/animator.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/ui_elements.h"
 #include "story/auto_type.h"
 #include "story/cut_scene_animator.h"
 #include "story/cut_scene_skip.h"

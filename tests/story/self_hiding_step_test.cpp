@@ -2,9 +2,9 @@
 // stops: nothing resumes and nothing touches the freed frame (run under AddressSanitizer too).
 #include <gtest/gtest.h>
 
-#include "platform/bindable_event.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
+#include "platform/core/bindable_event.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 #include "tests/story/story_fixture.h"
 
 namespace skyramp::testing {

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "level/count_down_timer.h"
-#include "platform/animator.h"
-#include "platform/touch_button.h"
+#include "platform/anim/animator.h"
+#include "platform/ui/touch_button.h"
 #include "story/instructions.h"
 #include "tests/app/shipped_level.h"
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "level/game_manager.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/ui_elements.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/ui_elements.h"
 #include "story/auto_type.h"
 #include "story/cut_scene_story.h"
 #include "story/in_game_instructions.h"

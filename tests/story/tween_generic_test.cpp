@@ -1,8 +1,8 @@
 // Entrance animations of screen elements: replayed from the same start values on every show, in real time.
 #include <gtest/gtest.h>
 
-#include "platform/rect_transform.h"
-#include "platform/ui_elements.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_elements.h"
 #include "story/tween_generic.h"
 #include "tests/story/story_fixture.h"
 

@@ -1,5 +1,7 @@
 #include "tests/support/engine_fixture.h"
 
+#include "platform/core/reflection.h"
+
 #include <algorithm>
 
 namespace skyramp::testing {

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/backends/headless/harness.h"
-#include "platform/reflection.h"
+#include "platform/core/bindable_event.h"
+#include "platform/core/reflection.h"
 
 namespace skyramp::testing {
 

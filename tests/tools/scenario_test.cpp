@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/analytics.h"
-#include "platform/animator.h"
-#include "platform/audio.h"
+#include "platform/store/analytics.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
 #include "platform/render/renderer.h"
-#include "platform/save_store.h"
+#include "platform/store/save_store.h"
 #include "platform/view/view_system.h"
 #include "tests/support/engine_fixture.h"
 #include "tools/scenario/scenario_runner.h"

@@ -3,10 +3,10 @@
 
 #include <set>
 
-#include "platform/animator.h"
-#include "platform/audio.h"
-#include "platform/input.h"
-#include "platform/ui_open_close.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
+#include "platform/core/input.h"
+#include "platform/anim/ui_open_close.h"
 #include "tests/world/world_fixture.h"
 #include "world/anim_delay.h"
 #include "world/particles_controllers.h"

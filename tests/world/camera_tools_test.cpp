@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform/noise.h"
+#include "platform/core/noise.h"
 #include "tests/world/world_fixture.h"
 #include "world/bill_board.h"
 #include "world/camera_shaker.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "platform/animator.h"
+#include "platform/anim/animator.h"
 #include "tests/app/shipped_level.h"
 #include "world/fire_collision.h"
 #include "world/lasers.h"

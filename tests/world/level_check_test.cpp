@@ -6,7 +6,7 @@
 
 #include "platform/physics/car_camera.h"
 #include "platform/physics/collider.h"
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 #include "platform/view/particle_system.h"
 #include "tests/app/shipped_level.h"
 #include "world/camera_shaker.h"

@@ -1,7 +1,7 @@
 // The radar, the minimap camera and the minimap's place on the screen.
 #include <gmock/gmock.h>
 
-#include "platform/layers.h"
+#include "platform/core/layers.h"
 #include "platform/render/mesh.h"
 #include "platform/view/camera.h"
 #include "platform/view/frame_builder.h"

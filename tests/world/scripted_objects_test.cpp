@@ -2,7 +2,7 @@
 // fireworks and the ending celebration. All waits are game time.
 #include <gmock/gmock.h>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "tests/world/world_fixture.h"
 #include "world/auto_object.h"
 #include "world/car_spawner.h"

@@ -2,8 +2,8 @@
 #include <gmock/gmock.h>
 
 #include "level/ui_controller.h"
-#include "platform/animator.h"
-#include "platform/ui_elements.h"
+#include "platform/anim/animator.h"
+#include "platform/ui/ui_elements.h"
 #include "tests/world/world_fixture.h"
 #include "world/car_trigger.h"
 #include "world/collision_prompt.h"

@@ -1,7 +1,7 @@
 // The world objects as scene data: every type by its scene name, its fields and its bindable operation.
 #include <gmock/gmock.h>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "tests/world/world_fixture.h"
 #include "world/car_spawner.h"
 

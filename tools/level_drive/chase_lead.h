@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 #include "platform/physics/kinematic_mover.h"
 
 namespace skyramp {

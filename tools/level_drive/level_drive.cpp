@@ -17,9 +17,9 @@
 #include "app/scripted_level.h"
 #include "level/game_manager.h"
 #include "platform/backends/headless/harness.h"
-#include "platform/game_object.h"
-#include "platform/scene.h"
-#include "platform/waypoint_driver.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
+#include "tools/driver/waypoint_driver.h"
 #include "tools/level_drive/chase_lead.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game_components.h"
-#include "platform/animator.h"
+#include "platform/anim/animator.h"
 #include "platform/content/package_index.h"
 #include "platform/content/package_manifest.h"
-#include "platform/game_object.h"
-#include "platform/reflection.h"
-#include "platform/scene_reader.h"
+#include "platform/core/game_object.h"
+#include "platform/core/reflection.h"
+#include "platform/core/scene_reader.h"
 #include "tools/pack/reproducible_zip.h"
 
 namespace skyramp {

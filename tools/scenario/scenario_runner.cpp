@@ -6,16 +6,16 @@
 #include <limits>
 #include <ostream>
 
-#include "platform/analytics.h"
-#include "platform/animator.h"
-#include "platform/audio.h"
+#include "platform/store/analytics.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
 #include "platform/backends/headless/game_bindings.h"
 #include "platform/content/content_service.h"
-#include "platform/layers.h"
-#include "platform/log.h"
-#include "platform/reflection.h"
-#include "platform/scene_reader.h"
-#include "platform/ui_elements.h"
+#include "platform/core/layers.h"
+#include "platform/store/log.h"
+#include "platform/core/reflection.h"
+#include "platform/core/scene_reader.h"
+#include "platform/ui/ui_elements.h"
 #include "platform/view/view_system.h"
 
 namespace skyramp {

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/animator.h"
-#include "platform/audio.h"
-#include "platform/bindable_event.h"
-#include "platform/engine.h"
-#include "platform/game_object.h"
-#include "platform/local_time.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
+#include "platform/core/bindable_event.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/device/local_time.h"
 
 namespace skyramp {
 

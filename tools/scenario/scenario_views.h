@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/device.h"
+#include "platform/device/device.h"
 #include "platform/render/render_frame.h"
 
 namespace skyramp {

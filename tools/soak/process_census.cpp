@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "platform/backends/headless/harness.h"
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's own count; its header does not come with every compiler.

@@ -12,7 +12,7 @@
 #include "app/build_list.h"
 #include "app/game_components.h"
 #include "platform/backends/headless/harness.h"
-#include "platform/reflection.h"
+#include "platform/core/reflection.h"
 #include "tools/soak/soak_player.h"
 
 namespace {

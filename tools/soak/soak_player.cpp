@@ -8,9 +8,9 @@
 #include "level/ui_controller.h"
 #include "menu/daily_rewared.h"
 #include "platform/backends/headless/harness.h"
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/waypoint_driver.h"
+#include "tools/driver/waypoint_driver.h"
 #include "progress/player_progress.h"
 
 namespace skyramp {

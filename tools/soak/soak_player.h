@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 #include "tools/soak/process_census.h"
 
 namespace skyramp {

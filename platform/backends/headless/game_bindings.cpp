@@ -1,6 +1,6 @@
 #include "platform/backends/headless/game_bindings.h"
 
-#include "platform/input.h"
+#include "platform/core/input.h"
 
 namespace skyramp {
 

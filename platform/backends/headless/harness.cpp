@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "platform/analytics.h"
+#include "platform/store/analytics.h"
 #include "platform/physics/physics_components.h"
 #include "platform/platform_components.h"
-#include "platform/reflection.h"
-#include "platform/ui_elements.h"
+#include "platform/core/reflection.h"
+#include "platform/ui/ui_elements.h"
 #include "platform/view/view_components.h"
 
 namespace skyramp {

@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "platform/ad_sdk/simulated_ad_network.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/store/log.h"
 #include "platform/physics/physics_system.h"
-#include "platform/pointer_router.h"
+#include "platform/ui/pointer_router.h"
 
 namespace skyramp {
 

@@ -4,7 +4,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/log.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

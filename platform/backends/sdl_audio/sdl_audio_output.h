@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 namespace skyramp {
 

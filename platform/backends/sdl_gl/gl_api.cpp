@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/log.h"
+#include "platform/store/log.h"
 
 namespace skyramp::gl {
 

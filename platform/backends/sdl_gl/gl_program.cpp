@@ -5,7 +5,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
-#include "platform/log.h"
+#include "platform/store/log.h"
 
 namespace skyramp::gl {
 

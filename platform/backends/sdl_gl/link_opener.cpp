@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/log.h"
+#include "platform/store/log.h"
 
 extern char** environ;
 

@@ -11,7 +11,7 @@
 #include "platform/backends/sdl_gl/scene_renderer.h"
 #include "platform/backends/sdl_gl/sdl_input.h"
 #include "platform/backends/sdl_gl/ui_renderer.h"
-#include "platform/log.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input_events.h"
+#include "platform/core/input_events.h"
 #include "platform/render/renderer.h"
 
 namespace skyramp {

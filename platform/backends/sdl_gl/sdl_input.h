@@ -6,7 +6,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/input_events.h"
+#include "platform/core/input_events.h"
 
 namespace skyramp::sdl {
 

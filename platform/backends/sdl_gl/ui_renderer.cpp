@@ -11,7 +11,7 @@
 
 #include "platform/backends/sdl_gl/shaders.h"
 #include "platform/backends/sdl_gl/ui_shapes.h"
-#include "platform/log.h"
+#include "platform/store/log.h"
 
 namespace skyramp::gl {
 

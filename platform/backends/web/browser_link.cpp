@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include "platform/log.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "platform/input.h"
-#include "platform/log.h"
+#include "platform/core/input.h"
+#include "platform/store/log.h"
 
 namespace skyramp {
 

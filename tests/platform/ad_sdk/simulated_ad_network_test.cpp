@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/log.h"
+#include "platform/store/log.h"
 #include "tests/platform/ad_sdk/ad_sdk_fixture.h"
 
 namespace skyramp::ad_sdk::testing {

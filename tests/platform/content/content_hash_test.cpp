@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/content/content_hash.h"
-#include "platform/log.h"
+#include "platform/store/log.h"
 
 namespace skyramp::testing {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/content/content_package.h"
-#include "platform/log.h"
+#include "platform/store/log.h"
 #include "tests/platform/content/content_test_folder.h"
 #include "tests/platform/content/raw_zip.h"
 

@@ -7,7 +7,7 @@
 #include <glm/geometric.hpp>
 #include <string>
 
-#include "platform/log.h"
+#include "platform/store/log.h"
 #include "tests/platform/physics/tracks.h"
 
 namespace skyramp::physics {

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "platform/log.h"
+#include "platform/store/log.h"
 #include "platform/physics/car_controller.h"
 #include "tests/platform/physics/tracks.h"
 

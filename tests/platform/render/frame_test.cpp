@@ -7,7 +7,7 @@
 
 #include <stb/stb_image.h>
 
-#include "platform/log.h"
+#include "platform/store/log.h"
 #include "platform/render/culling.h"
 #include "platform/render/render_frame.h"
 #include "platform/render/renderer.h"

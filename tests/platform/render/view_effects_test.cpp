@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 #include "platform/view/camera.h"
 #include "platform/view/ground_marks.h"
 #include "tests/support/engine_fixture.h"

@@ -14,7 +14,7 @@
 
 #include "platform/backends/sdl_gl/scene_renderer.h"
 #include "platform/backends/sdl_gl/sdl_gl_renderer.h"
-#include "platform/log.h"
+#include "platform/store/log.h"
 #include "platform/render/sample_scene.h"
 #include "tests/platform/render/window_display.h"
 

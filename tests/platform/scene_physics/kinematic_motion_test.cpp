@@ -6,15 +6,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/animator.h"
-#include "platform/engine.h"
+#include "platform/anim/animator.h"
+#include "platform/core/engine.h"
 #include "platform/physics/car_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/kinematic_mover.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/scene_manager.h"
-#include "platform/waypoint_driver.h"
+#include "platform/core/scene_manager.h"
+#include "tools/driver/waypoint_driver.h"
 #include "tests/support/engine_fixture.h"
 
 namespace skyramp::testing {

@@ -1,0 +1,102 @@
+# The layering the build states. Every library is made from one folder (a missing or empty one is a
+# configure error), brings the repository root as its include folder to what links it, and belongs to a
+# layer. skyramp_check_layers() fails the configure when a library links across a layer the wrong way, and
+# writes layers.json (each library's folder, sources and what it links) for tools/layers/check_layers.py,
+# which holds every #include of a library to the libraries it links.
+
+set_property(GLOBAL PROPERTY SKYRAMP_LIBRARIES "")
+
+# Puts an existing target in a layer (engine, backend, game, tool, app) and names its folder.
+function(skyramp_layer target layer folder)
+  get_filename_component(folder ${folder} ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
+  if(NOT IS_DIRECTORY ${folder})
+    message(FATAL_ERROR "${target}: no folder ${folder}")
+  endif()
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  set_property(TARGET ${target} PROPERTY SKYRAMP_LAYER ${layer})
+  set_property(TARGET ${target} PROPERTY SKYRAMP_FOLDER ${folder})
+  set_property(GLOBAL APPEND PROPERTY SKYRAMP_LIBRARIES ${target})
+endfunction()
+
+# skyramp_folder_library(TARGET FOLDER LAYER LIBS...): a static library of every .cpp in FOLDER, linking
+# LIBS publicly.
+function(skyramp_folder_library target folder layer)
+  if(NOT IS_DIRECTORY ${folder})
+    message(FATAL_ERROR "${target}: no folder ${folder}")
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  if(NOT sources)
+    message(FATAL_ERROR "${target}: no source in ${folder}")
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_link_libraries(${target} PUBLIC ${ARGN})
+  skyramp_layer(${target} ${layer} ${folder})
+endfunction()
+
+# The project's libraries that `target` links, directly or through others.
+function(skyramp_links target out)
+  get_property(ours GLOBAL PROPERTY SKYRAMP_LIBRARIES)
+  set(found)
+  set(todo ${target})
+  while(todo)
+    list(POP_FRONT todo current)
+    get_target_property(direct ${current} LINK_LIBRARIES)
+    if(NOT direct)
+      continue()
+    endif()
+    foreach(library IN LISTS direct)
+      if(library IN_LIST ours AND NOT library IN_LIST found)
+        list(APPEND found ${library})
+        list(APPEND todo ${library})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Layers a library of each layer must not link.
+set(SKYRAMP_NOT_BELOW_engine game tool app backend)
+set(SKYRAMP_NOT_BELOW_game tool app backend)
+# Game libraries a game library must not link: stored progress is below every game folder, the ad flows
+# below the level and the menu.
+set(SKYRAMP_NOT_BELOW_skyramp_progress skyramp_level skyramp_content skyramp_menu skyramp_ads skyramp_world
+    skyramp_story)
+set(SKYRAMP_NOT_BELOW_skyramp_ads skyramp_level skyramp_menu)
+
+function(skyramp_check_layers)
+  get_property(libraries GLOBAL PROPERTY SKYRAMP_LIBRARIES)
+  set(json "{}")
+  foreach(target IN LISTS libraries)
+    get_target_property(layer ${target} SKYRAMP_LAYER)
+    get_target_property(folder ${target} SKYRAMP_FOLDER)
+    skyramp_links(${target} links)
+    foreach(library IN LISTS links)
+      get_target_property(their_layer ${library} SKYRAMP_LAYER)
+      if(their_layer IN_LIST SKYRAMP_NOT_BELOW_${layer} OR library IN_LIST SKYRAMP_NOT_BELOW_${target})
+        message(FATAL_ERROR "${target} (${layer}) links ${library} (${their_layer}) across the layers")
+      endif()
+    endforeach()
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${folder})
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    set(entry "{}")
+    string(JSON entry SET "${entry}" layer "\"${layer}\"")
+    string(JSON entry SET "${entry}" folder "\"${folder}\"")
+    set(list "[]")
+    foreach(source IN LISTS sources)
+      get_filename_component(source ${source} ABSOLUTE BASE_DIR ${source_dir})
+      file(RELATIVE_PATH source ${PROJECT_SOURCE_DIR} ${source})
+      string(JSON at LENGTH "${list}")
+      string(JSON list SET "${list}" ${at} "\"${source}\"")
+    endforeach()
+    string(JSON entry SET "${entry}" sources "${list}")
+    set(list "[]")
+    foreach(library IN LISTS links)
+      string(JSON at LENGTH "${list}")
+      string(JSON list SET "${list}" ${at} "\"${library}\"")
+    endforeach()
+    string(JSON entry SET "${entry}" links "${list}")
+    string(JSON json SET "${json}" ${target} "${entry}")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/layers.json "${json}\n")
+endfunction()
