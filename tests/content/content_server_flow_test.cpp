@@ -212,9 +212,11 @@ TEST_P(ContentServerFlowTest, Flow) {
     }
 
     if (c.during == During::lose_reachability) {
-        // The next start offline takes the package verified last, the one of the earlier run.
+        // The next start offline takes the package verified last, the one of the earlier run. The device
+        // reads reachability at the start of a frame, so one frame passes before the tap.
         ContentRun later({.data_folder = data_, .content_url = server_->url()});
         later.content().script_reachability(Reachability::not_reachable);
+        later.host().frame();
         const size_t requests = server_->requests().size();
         ASSERT_TRUE(later.tap());
         std::set<std::string> statuses;
@@ -227,7 +229,7 @@ TEST_P(ContentServerFlowTest, Flow) {
         EXPECT_EQ(statuses, std::set<std::string>{""}) << "no message";
         ASSERT_TRUE(later.host().load("1"));
         EXPECT_EQ(later.host().find(marker), nullptr) << "version A's level 1";
-        EXPECT_EQ(server_->requests().size(), requests);
+        EXPECT_EQ(server_->requests().size(), requests) << ::testing::PrintToString(server_->requests());
     }
 }
 
