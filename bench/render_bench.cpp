@@ -140,6 +140,17 @@ void count_percentiles(benchmark::State& state, std::vector<double> seconds) {
     state.counters["p99_ms"] = at(0.99) * 1e3;
 }
 
+// Every measured frame is a driving frame: the drive starts over, untimed, once the level ends.
+void keep_driving(benchmark::State& state, std::unique_ptr<DrivenLevel>& drive, SdlGlRenderer& r, int level,
+                  render::Quality quality) {
+    if (drive->driving()) return;
+    state.PauseTiming();
+    drive.reset();
+    drive = std::make_unique<DrivenLevel>(r, level, quality);
+    drive->frame();
+    state.ResumeTiming();
+}
+
 // A whole frame of easy mode of a level (0: the sandbox): logic, physics, gathering the scene, drawing and
 // presenting. Arguments: the level, the quality (0 low, 1 medium, 2 high). Compare with
 // BM_ClearAndPresent of the same run and window.
@@ -154,14 +165,7 @@ void BM_LevelFrame(benchmark::State& state) {
     double render_seconds = 0;
     std::vector<double> frames;
     for (auto _ : state) {
-        // Every measured frame is a driving frame: the drive starts over once the level ends.
-        if (!drive->driving()) {
-            state.PauseTiming();
-            drive.reset();
-            drive = std::make_unique<DrivenLevel>(*r, level, quality);
-            drive->frame();
-            state.ResumeTiming();
-        }
+        keep_driving(state, drive, *r, level, quality);
         const auto start = std::chrono::steady_clock::now();
         drive->frame();
         frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -194,12 +198,7 @@ void BM_LevelPasses(benchmark::State& state) {
     SdlGlRenderer::PassTimes sum;
     double build_ms = 0, draws = 0, triangles = 0;
     for (auto _ : state) {
-        if (!drive->driving()) {
-            state.PauseTiming();
-            drive = std::make_unique<DrivenLevel>(*r, level, quality);
-            drive->frame();
-            state.ResumeTiming();
-        }
+        keep_driving(state, drive, *r, level, quality);
         drive->frame();
         const SdlGlRenderer::PassTimes& t = r->pass_times();
         sum.shadows += t.shadows;
