@@ -141,12 +141,33 @@ void count_percentiles(benchmark::State& state, std::vector<double> seconds) {
 }
 
 // Every measured frame is a driving frame: the drive starts over, untimed, once the level ends.
-void keep_driving(benchmark::State& state, std::unique_ptr<DrivenLevel>& drive, SdlGlRenderer& r, int level,
-                  render::Quality quality) {
+// Arguments: the level (0: the sandbox), the quality (0 low, 1 medium, 2 high).
+std::unique_ptr<DrivenLevel> drive_of(benchmark::State& state, SdlGlRenderer& r) {
+    return std::make_unique<DrivenLevel>(r, static_cast<int>(state.range(0)),
+                                         static_cast<render::Quality>(state.range(1)));
+}
+
+// The level of the arguments, past its first frames (they upload meshes and build shaders); none after a
+// skip.
+std::unique_ptr<DrivenLevel> start_drive(benchmark::State& state, SdlGlRenderer* r) {
+    if (!r) {
+        state.SkipWithError("no display");
+        return nullptr;
+    }
+    auto drive = drive_of(state, *r);
+    if (!drive->driving()) {
+        state.SkipWithError("the level did not get to the driving");
+        return nullptr;
+    }
+    for (int i = 0; i < 10; ++i) drive->frame();
+    return drive;
+}
+
+void keep_driving(benchmark::State& state, std::unique_ptr<DrivenLevel>& drive, SdlGlRenderer& r) {
     if (drive->driving()) return;
     state.PauseTiming();
     drive.reset();
-    drive = std::make_unique<DrivenLevel>(r, level, quality);
+    drive = drive_of(state, r);
     drive->frame();
     state.ResumeTiming();
 }
@@ -156,16 +177,12 @@ void keep_driving(benchmark::State& state, std::unique_ptr<DrivenLevel>& drive, 
 // BM_ClearAndPresent of the same run and window.
 void BM_LevelFrame(benchmark::State& state) {
     SdlGlRenderer* r = window();
-    if (!r) return state.SkipWithError("no display");
-    const int level = static_cast<int>(state.range(0));
-    const auto quality = static_cast<render::Quality>(state.range(1));
-    auto drive = std::make_unique<DrivenLevel>(*r, level, quality);
-    if (!drive->driving()) return state.SkipWithError("the level did not get to the driving");
-    for (int i = 0; i < 10; ++i) drive->frame();  // the first frames upload meshes and build shaders
+    auto drive = start_drive(state, r);
+    if (!drive) return;
     double render_seconds = 0;
     std::vector<double> frames;
     for (auto _ : state) {
-        keep_driving(state, drive, *r, level, quality);
+        keep_driving(state, drive, *r);
         const auto start = std::chrono::steady_clock::now();
         drive->frame();
         frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -188,17 +205,13 @@ BENCHMARK(BM_LevelFrame)
 // Arguments as BM_LevelFrame's.
 void BM_LevelPasses(benchmark::State& state) {
     SdlGlRenderer* r = window();
-    if (!r) return state.SkipWithError("no display");
-    const int level = static_cast<int>(state.range(0));
-    const auto quality = static_cast<render::Quality>(state.range(1));
-    auto drive = std::make_unique<DrivenLevel>(*r, level, quality);
-    if (!drive->driving()) return state.SkipWithError("the level did not get to the driving");
-    for (int i = 0; i < 10; ++i) drive->frame();
+    auto drive = start_drive(state, r);
+    if (!drive) return;
     r->time_passes(true);
     SdlGlRenderer::PassTimes sum;
     double build_ms = 0, draws = 0, triangles = 0;
     for (auto _ : state) {
-        keep_driving(state, drive, *r, level, quality);
+        keep_driving(state, drive, *r);
         drive->frame();
         const SdlGlRenderer::PassTimes& t = r->pass_times();
         sum.shadows += t.shadows;
