@@ -7,6 +7,7 @@
 #include "content/assets_loading_script.h"
 #include "level/game_manager.h"
 #include "platform/backends/headless/harness.h"
+#include "platform/core/game_object.h"
 #include "platform/store/log.h"
 #include "tools/driver/waypoint_driver.h"
 
@@ -14,8 +15,11 @@ namespace skyramp {
 
 namespace {
 
-/// The end screens follow the level's end by the claim panel's 2 s; a drive ends once they are up.
-constexpr double end_screens_seconds = 3;
+/// A finished drive ends once the level's end screens are up: the level's own wait (up to seven and a half
+/// seconds among the shipped levels) and the claim panel's 2 s after its end, or this long at the most. Any
+/// other end goes after a moment to see it.
+constexpr double end_screens_patience_seconds = 20;
+constexpr double other_end_seconds = 3;
 constexpr std::uint64_t reference_seed = 1;
 /// The package arrives in a second or two, on the wall clock (a headless run's frames outrun the transfer
 /// many times over); the start, with the level's opening, takes up to fifteen seconds of game time. Far more
@@ -67,6 +71,7 @@ void PackageLevelRun::after_frame(Harness& host) {
             if (drive_ && (GameManager::levelFinished || GameManager::Level_Failed)) end(host, "");
             break;
         case Phase::ended:
+            end_shown_ = end_shown_ || host.log().contains(level_text(level_) + " complete");
             break;
     }
     if (phase_ != before) phase_began_ = game_now;
@@ -103,13 +108,13 @@ void PackageLevelRun::end(Harness& host, const std::string& why) {
     if (!why.empty()) log::error(level_text(level_) + ": " + why);
     if (!finished) status_ = 1;
     if (!drive_ || !why.empty()) return;
-    std::cout << completion_line().dump() << '\n';
+    std::cout << completion_line(host.engine()).dump() << '\n';
     nlohmann::json timings = stats_.json();
     timings["scene"] = std::to_string(level_);
     std::cout << timings.dump() << std::endl;
 }
 
-nlohmann::json PackageLevelRun::completion_line() const {
+nlohmann::json PackageLevelRun::completion_line(Engine& engine) const {
     const GameManager* gm = GameManager::GM.get();
     nlohmann::json line = {{"drive", level_},
                            {"mode", expert_ ? "expert" : "easy"},
@@ -121,6 +126,10 @@ nlohmann::json PackageLevelRun::completion_line() const {
     if (driver_) {
         line["waypoint"] = driver_->next();
         line["waypoints"] = driver_->waypoints.size();
+        if (const GameObject* car = engine.find_with_tag(driver_->carTag)) {
+            const Vec3 at = car->transform().position();
+            line["position"] = {at.x, at.y, at.z};
+        }
     }
     return line;
 }
@@ -130,8 +139,9 @@ void PackageLevelRun::add(double logic_seconds, double render_seconds) {
 }
 
 bool PackageLevelRun::over(Engine& engine) const {
-    return phase_ == Phase::ended && (drive_ || status_ != 0) &&
-           engine.time().real_time() - ended_at_ >= end_screens_seconds;
+    if (phase_ != Phase::ended || (!drive_ && status_ == 0)) return false;
+    const double since = engine.time().real_time() - ended_at_;
+    return end_shown_ || since >= (status_ == 0 ? end_screens_patience_seconds : other_end_seconds);
 }
 
 }  // namespace skyramp

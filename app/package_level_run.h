@@ -1,11 +1,9 @@
 #pragma once
 // `--level N --from-package`: the level reached as a player reaches it, through the content screen's download
 // of the gameplay package, then started (the start button, the 3-2-1). With `--drive` the level's scripted
-// driver takes the wheel and the run ends with the level, on one line the desktop and the browser builds
-// print alike:
-//   {"car":0,"drive":1,"failed":false,"finished":true,"mode":"easy","seconds":48.5,"seed":1,"waypoint":39,...}
-// The time is the same to the bit in both; where the car stopped is not (their maths libraries differ in the
-// last bits), so the line leaves it out.
+// driver takes the wheel and the run ends with the level's end screens, on one line the desktop and the
+// browser builds print alike, to the bit, where the car stopped included:
+//   {"car":0,"drive":1,"failed":false,"finished":true,"mode":"easy","position":[x,y,z],"seconds":48.5,...}
 // It goes one frame at a time: the browser's loop cannot wait inside a frame for the package to arrive.
 
 #include <chrono>
@@ -42,7 +40,7 @@ private:
     void leave_content(Harness& host);
     void take_the_wheel(Harness& host);
     void end(Harness& host, const std::string& why);
-    [[nodiscard]] nlohmann::json completion_line() const;
+    [[nodiscard]] nlohmann::json completion_line(Engine& engine) const;
 
     int level_;
     bool expert_, drive_;
@@ -54,6 +52,7 @@ private:
     bool load_asked_ = false;
     WaypointDriver* driver_ = nullptr;
     double ended_at_ = 0;
+    bool end_shown_ = false;  ///< the level's end screens are up
     int status_ = 0;
     FrameStats stats_;
 };

@@ -107,13 +107,15 @@ if ! stamp libzip; then
     done_stamp libzip
 fi
 
-if ! stamp bullet; then
+# Bullet throws and catches nothing, so it goes without the exception catching the game's own code needs:
+# with catching on, each of its calls that might throw would leave the wasm through a JavaScript wrapper.
+if ! stamp bullet-no-catch; then
     echo "web-deps: bullet"
     dir=$(fetch_source bullet "$(installed_version libbullet-dev)")
-    cmake_lib bullet "$dir" -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF \
+    cmake_lib bullet "$dir" -DCMAKE_CXX_FLAGS=-sDISABLE_EXCEPTION_CATCHING=1 -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF \
         -DBUILD_UNIT_TESTS=OFF -DBUILD_EXTRAS=OFF -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF \
         -DUSE_GRAPHICAL_BENCHMARK=OFF -DINSTALL_LIBS=ON -DBULLET2_MULTITHREADING=OFF
-    done_stamp bullet
+    done_stamp bullet-no-catch
 fi
 
 if ! stamp sqlite; then

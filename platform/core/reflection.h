@@ -144,10 +144,12 @@ public:
                        },
                        [variable, initial = *variable] { *variable = initial; },
                        [variable](const nlohmann::json& j, ReadContext& ctx) -> ReadError {
-                           if constexpr (requires { FieldCodec<F>::read(j, *variable, ctx); })
+                           if constexpr (requires { FieldCodec<F>::read(j, *variable, ctx); }) {
                                return FieldCodec<F>::read(j, *variable, ctx);
-                           else
+                           } else {
+                               static_cast<void>(variable);  // read only where it can be set
                                return ctx.fail("this static cannot be set");
+                           }
                        }});
         return *this;
     }

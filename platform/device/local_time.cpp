@@ -15,10 +15,12 @@ std::string format(WallTime instant, const char* format) {
 }
 
 std::optional<WallTime> from_seconds(std::time_t seconds) {
-    // Whole seconds either side of the epoch that the clock's finer duration still counts.
-    constexpr std::time_t limit =
+    // Whole seconds either side of the epoch that the clock's finer duration still counts; compared in the
+    // clock's own count, which is wider than a 32-bit time_t (the browser's).
+    constexpr auto limit =
         std::chrono::duration_cast<std::chrono::seconds>(WallTime::duration::max()).count();
-    if (seconds >= limit || seconds <= -limit) return std::nullopt;
+    const decltype(limit) whole = seconds;
+    if (whole >= limit || whole <= -limit) return std::nullopt;
     return std::chrono::system_clock::from_time_t(seconds);
 }
 

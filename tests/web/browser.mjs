@@ -137,12 +137,22 @@ export class Browser {
     return result.value;
   }
 
-  /// A finger's press and release, held for a few frames as a person's tap is.
+  /// A finger's press and release, held for a few of the game's frames as a person's tap is, however slowly
+  /// the page draws (150 ms before the game runs).
   async tap(x, y) {
     await this.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
     await this.send('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button: 'left', clickCount: 1 });
-    await new Promise((r) => setTimeout(r, 150));
+    await this.framesPass(3);
     await this.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', clickCount: 1 });
+  }
+
+  /// Waits for the game to run `count` more frames, at most 30 s; 150 ms where it is not running.
+  async framesPass(count) {
+    const frame = () => this.probe().then((s) => s.frame, () => undefined);
+    const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+    const from = await frame();
+    if (from === undefined) return sleep(150);
+    for (const end = Date.now() + 30000; Date.now() < end && (await frame()) < from + count;) await sleep(20);
   }
 
   /// Touch points [{x, y, id}], as one event of `type` (touchStart, touchMove, touchEnd).

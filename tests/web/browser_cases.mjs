@@ -54,7 +54,9 @@ test('a browser without WebGL 2 gets the message, not a broken page', async ({ b
   await browser.waitFor(/needs WebGL 2/, 30, { seen: true });
   const text = await browser.evaluate("document.getElementById('message').textContent");
   assert(/needs WebGL 2/.test(text), `message is "${text}"`);
-  assert(!(await browser.evaluate("!!document.querySelector('script[src=\"skyramp.js\"]')")), 'the game was loaded');
+  // The code loads beside the check; the game itself must not start.
+  assert(!(await browser.evaluate("typeof Module !== 'undefined' && Module.calledRun === true")), 'the game started');
+  assert(!browser.lines.some((l) => /^Renderer: /.test(l)), 'the game opened its window');
 }, { flags: ['--disable-webgl2'] });
 
 test('taps walk from the first screen through the package download, splash and consent to the menu ' +
@@ -88,9 +90,10 @@ test('taps walk from the first screen through the package download, splash and c
 });
 
 /// The page started at level `level` from the gameplay package (app/package_level_run.h), `drive`n by the
-/// level's scripted driver or waiting for the player after the 3-2-1.
-function levelPage(base, level, drive) {
-  return `${base}?arg=--level&arg=${level}&arg=${drive ? '--drive' : '--from-package'}&arg=--quality&arg=low`;
+/// level's scripted driver or waiting for the player after the 3-2-1; `more` arguments after those.
+function levelPage(base, level, drive, more = []) {
+  const args = ['--level', level, drive ? '--drive' : '--from-package', '--quality', 'low', ...more];
+  return `${base}?${args.map((a) => `arg=${a}`).join('&')}`;
 }
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -98,10 +101,15 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const hud = { gas: [1170, 576], left: [118, 605], right: [318, 605], tilt: [1213, 124] };
 const finger = (id, [x, y]) => ({ id, x, y });
 
-/// The probe after the physics has had a few steps of the input.
-async function settled(browser) {
-  await sleep(400);
-  return browser.probe();
+/// The probe once the game has run two frames and a few physics steps from now: an input given before the
+/// call has reached the cars by then, however slowly the page draws.
+async function settled(browser, steps = 5) {
+  const from = await browser.probe();
+  for (const end = Date.now() + 60000; Date.now() < end; await sleep(50)) {
+    const s = await browser.probe();
+    if (s.frame >= from.frame + 2 && s.steps >= from.steps + steps) return s;
+  }
+  throw new Error(`the game has not run ${steps} physics steps in 60 s from ${JSON.stringify(from)}`);
 }
 
 test('touch: GAS stays pressed by one finger while another steers, and each lets go on its own', async ({ browser, base, assert }) => {
@@ -167,27 +175,38 @@ function desktopLine(desktop, base, args) {
   }
 }
 
-test('level 1 Easy from the gameplay package: the scripted driver finishes it with the desktop\'s completion line', async ({ browser, base, assert, desktop }) => {
-  const expected = desktopLine(desktop, base, ['--level', '1', '--drive']);
+// Every level, driven by its scripted driver in a page with no picture (`--headless`, as on the desktop,
+// many frames to each animation frame), against the desktop build's drive: the same physics steps must give
+// the same line to the bit, time, waypoints, flags and where the car stopped.
+for (let level = 1; level <= 10; ++level) test(`level ${level} Easy from the gameplay package: the scripted driver finishes it with the desktop's completion line`, async ({ browser, base, assert, desktop }) => {
+  const expected = desktopLine(desktop, base, ['--level', String(level), '--drive']);
   assert(/"finished":true/.test(expected), `the desktop drive did not finish: ${expected}`);
-  await browser.open(levelPage(base, 1, true));
+  await browser.open(levelPage(base, level, true, ['--headless']));
   await browser.waitFor(/^AssetsLoadingScript: loading the gameplay content from http:/, 120, { seen: true });
-  await browser.waitFor(/^Level 1: the scripted driver at the wheel$/, 120, { seen: true });
+  await browser.waitFor(new RegExp(`^Level ${level}: the scripted driver at the wheel$`), 120, { seen: true });
   // The page's own files have no levels: this one came in the package.
-  assert(!(await browser.evaluate("FS.analyzePath('/scenes/1.json').exists")), 'level 1 is one of the page\'s files');
-  const line = await browser.waitFor(/^\{.*"drive":1,/, 600, { seen: true });
+  assert(!(await browser.evaluate(`FS.analyzePath('/scenes/${level}.json').exists`)), `level ${level} is one of the page's files`);
+  const line = await browser.waitFor(new RegExp(`^\\{.*"drive":${level},`), 600, { seen: true });
   assert(line === expected, `browser ${line}\n  desktop ${expected}`);
-  await browser.waitFor(/^Level 1 complete$/, 30, { seen: true });
+  await browser.waitFor(new RegExp(`^Level ${level} complete$`), 30, { seen: true });
 });
 
 test('level 3 from the package under the scripted driver: the car drives on GAS and the picture moves', async ({ browser, base, assert, save }) => {
   await browser.open(levelPage(base, 3, true));
   await browser.waitFor(/^Level 3: the scripted driver at the wheel$/, 120, { seen: true });
-  await sleep(6000);
-  const s = await browser.probe();
-  assert(s.scene === '3' && s.cars.length === 1 && s.cars[0].accelerator > 0, `driving: ${JSON.stringify(s)}`);
+  // The driver also brakes for corners and stops, so wait for a moment on GAS rather than sample one.
+  const seen = [];
+  for (const end = Date.now() + 30000; Date.now() < end;) {
+    const s = await browser.probe();
+    seen.push(s);
+    if (s.scene === '3' && s.cars.length === 1 && s.cars[0].accelerator > 0) break;
+    await sleep(250);
+  }
+  const s = seen[seen.length - 1];
+  assert(s.scene === '3' && s.cars.length === 1 && s.cars[0].accelerator > 0,
+         `never on GAS in 30 s; first ${JSON.stringify(seen[0])}, last ${JSON.stringify(s)}`);
   const first = await browser.screenshot();
-  await sleep(1000);
+  await settled(browser, 10);
   const later = await browser.screenshot();
   save('level3-driving.png', later);
   assert(!first.equals(later), 'the picture stood still while the car drove');
@@ -247,7 +266,7 @@ test('a gamepad steers and drives through the browser\'s gamepad API', async ({ 
   await browser.waitFor(/^Level 1: the player at the wheel$/, 120, { seen: true });
   // The stick on its way out, then where it stays, as a thumb moves it.
   await browser.evaluate('pad.axes[0] = 0.4; pad.timestamp += 1;');
-  await sleep(300);
+  await settled(browser, 1);
   await browser.evaluate(`pad.axes[0] = 0.8; pad.buttons[7] = { pressed: true, touched: true, value: 1 };
       pad.timestamp += 1;`);
   const s = await settled(browser);

@@ -8,24 +8,35 @@ namespace skyramp {
 
 namespace {
 
-std::function<bool()>& current_frame() {
-    static std::function<bool()> frame;
-    return frame;
+struct Loop {
+    std::function<bool()> frame;
+    double budget_ms = 0;
+};
+
+Loop& loop() {
+    static Loop l;
+    return l;
 }
 
-void run_frame() {
-    if (current_frame()()) return;
-    emscripten_cancel_main_loop();
-    EM_ASM({
-        if (Module.onGameExit) Module.onGameExit();
-    });
+void run_frames() {
+    // Between animation frames the page's events and transfers get their turn.
+    const double until = emscripten_get_now() + loop().budget_ms;
+    do {
+        if (!loop().frame()) {
+            emscripten_cancel_main_loop();
+            EM_ASM({
+                if (Module.onGameExit) Module.onGameExit();
+            });
+            return;
+        }
+    } while (emscripten_get_now() < until);
 }
 
 }  // namespace
 
-void run_browser_loop(std::function<bool()> frame) {
-    current_frame() = std::move(frame);
-    emscripten_set_main_loop(&run_frame, 0, 1);
+void run_browser_loop(std::function<bool()> frame, double budget_ms) {
+    loop() = {std::move(frame), budget_ms};
+    emscripten_set_main_loop(&run_frames, 0, 1);
     __builtin_unreachable();
 }
 

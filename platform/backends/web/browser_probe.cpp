@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/core/time.h"
 #include "platform/physics/car_controller.h"
 
 namespace skyramp {
@@ -30,7 +31,10 @@ nlohmann::json cars(Engine& engine) {
 nlohmann::json state(Engine& engine) {
     const Input& input = engine.input();
     const Vec3 a = input.acceleration;
+    const Time& time = engine.time();
     return {{"scene", engine.scenes().active_name()},
+            {"frame", time.frame()},
+            {"steps", time.game_ticks() / Time::fixed_step_ticks},
             {"axes", {{"Horizontal", input.axis("Horizontal")}, {"Vertical", input.axis("Vertical")}}},
             {"acceleration", {a.x, a.y, a.z}},
             {"cars", cars(engine)}};
