@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "platform/backends/sdl_gl/gl_api.h"
+#include "platform/backends/sdl_gl/picture_copy.h"
 #include "platform/backends/sdl_gl/scene_renderer.h"
 #include "platform/backends/sdl_gl/sdl_input.h"
 #include "platform/backends/sdl_gl/ui_renderer.h"
@@ -23,6 +24,7 @@ constexpr Uint32 subsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER;
 struct Gpu {
     gl::SceneRenderer scene;
     gl::UiRenderer ui;
+    gl::PictureCopy copy;
     gl::RenderTarget offscreen;  // the 3D picture when it is smaller than the window
     gl::RenderTarget minimap;
 };
@@ -141,7 +143,7 @@ bool SdlGlRenderer::State::open(const WindowOptions& options) {
     io.LogFilename = nullptr;
     imgui_platform = ImGui_ImplSDL2_InitForOpenGL(window, context);
     gpu = std::make_unique<Gpu>();
-    return gpu->scene.init(gl_dialect) && gpu->ui.init(gl_dialect);
+    return gpu->scene.init(gl_dialect) && gpu->ui.init(gl_dialect) && gpu->copy.init(gl_dialect);
 }
 
 std::unique_ptr<SdlGlRenderer> SdlGlRenderer::create(const WindowOptions& options) {
@@ -208,13 +210,8 @@ void SdlGlRenderer::State::draw_world(const render::RenderFrame& frame, const re
         gpu->offscreen.bind();
         gpu->scene.render_view(frame, meshes, frame.camera, picture, view);
         end_pass(times.world);
-        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, gpu->offscreen.framebuffer());
-        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        // A whole multiple needs no filtering: each texel becomes a square of pixels, at a fraction of
-        // what a software rasteriser spends on filtered reads.
-        const bool whole = window % picture == glm::ivec2(0) && window.x / picture.x == window.y / picture.y;
-        gl::BlitFramebuffer(0, 0, picture.x, picture.y, 0, 0, window.x, window.y, GL_COLOR_BUFFER_BIT,
-                            whole ? GL_NEAREST : GL_LINEAR);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gpu->copy.draw(gpu->offscreen.colour(), picture, window);
         end_pass(times.scale);
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -280,8 +280,30 @@ void main() {
 }
 )";
 
-// Draw lists of the 2D layer; their colours are already gamma-encoded. A negative texture position marks a
-// plain fill: a software rasteriser saves the filtered read over the panels' many pixels.
+// The reduced picture over the whole window: one triangle reaching past the screen's corners, so no
+// diagonal edge has its blocks of pixels shaded once for each side.
+inline constexpr const char* copy_vertex = R"(
+out vec2 v_uv;
+void main() {
+    vec2 corner = vec2(gl_VertexID == 1 ? 2.0 : 0.0, gl_VertexID == 2 ? 2.0 : 0.0);
+    v_uv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* copy_fragment = R"(
+in vec2 v_uv;
+uniform sampler2D u_picture;
+out vec4 o_colour;
+void main() {
+    o_colour = texture(u_picture, v_uv);
+}
+)";
+
+// Draw lists of the 2D layer; their colours are already gamma-encoded. Plain fills come in runs of their
+// own, drawn without a texture: a software rasteriser would pay for the filtered read over the panels'
+// many pixels. In textured runs a negative texture position still marks a plain fill (the inspector's,
+// the minimap's border).
 inline constexpr const char* ui_vertex = R"(
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
@@ -303,6 +325,15 @@ uniform sampler2D u_texture;
 out vec4 o_colour;
 void main() {
     o_colour = v_uv.x < 0.0 ? v_colour : v_colour * texture(u_texture, v_uv);
+}
+)";
+
+inline constexpr const char* ui_plain_fragment = R"(
+in vec2 v_uv;
+in vec4 v_colour;
+out vec4 o_colour;
+void main() {
+    o_colour = v_colour;
 }
 )";
 

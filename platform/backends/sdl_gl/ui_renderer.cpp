@@ -105,7 +105,9 @@ UiRenderer::~UiRenderer() {
 }
 
 bool UiRenderer::init(Dialect dialect) {
-    if (!program_.build("ui", dialect, shaders::ui_vertex, shaders::ui_fragment)) return false;
+    if (!program_.build("ui", dialect, shaders::ui_vertex, shaders::ui_fragment) ||
+        !plain_program_.build("ui plain", dialect, shaders::ui_vertex, shaders::ui_plain_fragment))
+        return false;
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
     atlas.Clear();
     atlas.TexDesiredWidth = 2048;  // room beside the glyphs for the largest shape masks
@@ -195,20 +197,32 @@ void UiRenderer::build(const std::vector<render::UiCommand>& commands, ImDrawLis
     for (; clip_depth_ > 0; --clip_depth_) list.PopClipRect();
 }
 
+template <class Add>
+void UiRenderer::add_plain(ImDrawList& list, Add add) {
+    // Texture 0: render() draws the run with the plain program.
+    list.PushTextureID(ImTextureID{});
+    add();
+    list.PopTextureID();
+}
+
 void UiRenderer::add(const render::UiFilledRect& c, ImDrawList& list) {
     const Placement place(c.rect, c.rotation);
-    list.AddQuadFilled(place({0, 0}), place({1, 0}), place({1, 1}), place({0, 1}), colour(c.colour));
+    add_plain(list, [&] {
+        list.AddQuadFilled(place({0, 0}), place({1, 0}), place({1, 1}), place({0, 1}), colour(c.colour));
+    });
 }
 
 void UiRenderer::add(const render::UiRoundedRect& c, ImDrawList& list) {
     const ImVec2 lo(c.rect.position.x, c.rect.position.y);
     const ImVec2 hi(lo.x + c.rect.size.x, lo.y + c.rect.size.y);
     const float radius = std::min(c.radius, std::min(c.rect.size.x, c.rect.size.y) / 2);
-    if (c.outline_width > 0) {
-        list.AddRect(lo, hi, colour(c.colour), radius, 0, c.outline_width);
-    } else {
-        list.AddRectFilled(lo, hi, colour(c.colour), radius);
-    }
+    add_plain(list, [&] {
+        if (c.outline_width > 0) {
+            list.AddRect(lo, hi, colour(c.colour), radius, 0, c.outline_width);
+        } else {
+            list.AddRectFilled(lo, hi, colour(c.colour), radius);
+        }
+    });
 }
 
 std::optional<UiRenderer::Picture> UiRenderer::picture_for(const render::UiImage& c) {
@@ -235,7 +249,7 @@ void UiRenderer::add(const render::UiImage& c, ImDrawList& list) {
         for (glm::vec2 p : shown) points.push_back(place(p));
         const int n = static_cast<int>(points.size());
         if (!picture) {
-            list.AddConvexPolyFilled(points.data(), n, tint);
+            add_plain(list, [&] { list.AddConvexPolyFilled(points.data(), n, tint); });
             continue;
         }
         list.PrimReserve((n - 2) * 3, n);
@@ -303,11 +317,14 @@ void UiRenderer::render(const ImDrawData& data, glm::ivec2 size) {
     Disable(GL_CULL_FACE);
     Disable(GL_DEPTH_TEST);
     Enable(GL_SCISSOR_TEST);
-    program_.use();
     const ImVec2 lo = data.DisplayPos;
     const ImVec2 scale = data.FramebufferScale;
-    program_.set("u_projection",
-                 glm::ortho(lo.x, lo.x + data.DisplaySize.x, lo.y + data.DisplaySize.y, lo.y, -1.0f, 1.0f));
+    const glm::mat4 projection =
+        glm::ortho(lo.x, lo.x + data.DisplaySize.x, lo.y + data.DisplaySize.y, lo.y, -1.0f, 1.0f);
+    plain_program_.use();
+    plain_program_.set("u_projection", projection);
+    program_.use();
+    program_.set("u_projection", projection);
     program_.set("u_texture", 0);
     ActiveTexture(GL_TEXTURE0);
     BindVertexArray(vertex_array_);
@@ -336,7 +353,10 @@ void UiRenderer::render(const ImDrawData& data, glm::ivec2 size) {
             const glm::ivec4 scissor(x0, static_cast<float>(size.y) - y1, x1 - x0, y1 - y0);
             if (scissor != state.scissor) Scissor(scissor.x, scissor.y, scissor.z, scissor.w);
             const auto texture = static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.GetTexID()));
-            if (texture != state.texture) BindTexture(GL_TEXTURE_2D, texture);
+            if (texture != state.texture) {
+                (texture ? program_ : plain_program_).use();
+                if (texture) BindTexture(GL_TEXTURE_2D, texture);
+            }
             state = {scissor, texture};
             DrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), index_type,
                          reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));

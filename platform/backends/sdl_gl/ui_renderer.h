@@ -1,7 +1,8 @@
 #pragma once
 // The 2D layer: turns the frame's UI commands into ImGui draw lists and draws ImGui's output with GL.
-// Glyphs and built-in shapes share one atlas texture, so a screen of them is one draw call until a clip
-// or a loaded picture breaks it. Needs a current ImGui context.
+// Glyphs and built-in shapes share one atlas texture; plain panels and fills are drawn without one, so
+// each run of either is one draw call until a clip or a loaded picture breaks it. Needs a current ImGui
+// context.
 
 #include <array>
 #include <map>
@@ -43,6 +44,9 @@ private:
         glm::vec2 uv0{0, 0}, uv1{1, 1};
     };
     using ShapeMasks = std::array<Picture, ui::builtin_mask_sizes.size()>;  // by mask size
+    /// Draws what `add` puts in `list` as plain colour, without a texture.
+    template <class Add>
+    static void add_plain(ImDrawList& list, Add add);
     void add(const render::UiFilledRect& c, ImDrawList& list);
     void add(const render::UiRoundedRect& c, ImDrawList& list);
     void add(const render::UiImage& c, ImDrawList& list);
@@ -56,7 +60,7 @@ private:
                       glm::ivec2 size);
 
     bool ready_ = false;
-    Program program_;
+    Program program_, plain_program_;
     Texture font_texture_;
     GLuint vertex_array_ = 0, vertices_ = 0, indices_ = 0;
     std::vector<std::pair<float, ImFont*>> regular_, bold_;  // by size, smallest first

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include <imgui.h>
 
@@ -41,17 +41,34 @@ protected:
     ImGuiContext* context_ = nullptr;
 };
 
-// Shapes, text, panels and fills share the font atlas, so a screen of them is one draw call; only a clip
-// or a picture of its own starts another.
-TEST_F(UiBatching, OneDrawCallUntilClipOrOwnPicture) {
+// The draw calls of a list, in order: P for a plain fill (no texture), A for the font atlas, O for a
+// picture of its own.
+std::string draw_calls(const ImDrawList& list) {
+    const ImTextureID atlas = ImGui::GetIO().Fonts->TexID;
+    std::string calls;
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+        if (cmd.ElemCount == 0) continue;
+        calls += cmd.GetTexID() == ImTextureID{} ? 'P' : cmd.GetTexID() == atlas ? 'A' : 'O';
+    }
+    return calls;
+}
+
+// Panels and fills are drawn without a texture, text and shapes from the font atlas; each run of either
+// is one draw call, and only a clip or a picture of its own starts another within a run.
+TEST_F(UiBatching, OneDrawCallPerRunOfPlainFillsOrAtlasUntilClipOrOwnPicture) {
     {
         gl::UiRenderer ui;
         ASSERT_TRUE(ui.init(gl::Dialect::desktop));
         const std::string png = (std::filesystem::temp_directory_path() / "skyramp_ui_white.png").string();
         ASSERT_TRUE(write_png(Image{.width = 1, .height = 1, .rgba = {255, 255, 255, 255}}, png));
         ASSERT_TRUE(ui.load_image("badge", png));
-        const std::vector<UiCommand> hud{
+        const std::vector<UiCommand> panels{
             UiRoundedRect{.rect = {{10, 10}, {200, 60}}, .colour = {0.2f, 0.2f, 0.3f, 0.8f}, .radius = 16},
+            UiRoundedRect{.rect = {{10, 80}, {100, 40}}, .radius = 8, .outline_width = 3},
+            UiFilledRect{.rect = {{10, 130}, {50, 50}}, .rotation = 30},
+            UiImage{.rect = {{70, 130}, {40, 40}}, .sprite = ""},
+        };
+        const std::vector<UiCommand> marks{
             UiText{
                 .rect = {{10, 10}, {200, 60}}, .text = "01:56", .font_size = 40, .shadow = {0, 0, 0, 0.5f}},
             UiImage{.rect = {{220, 10}, {20, 20}}, .sprite = "star"},
@@ -60,31 +77,34 @@ TEST_F(UiBatching, OneDrawCallUntilClipOrOwnPicture) {
                     .sprite = "circle",
                     .fill = UiFill::radial,
                     .fill_amount = 0.6f},
-            UiRoundedRect{.rect = {{10, 80}, {100, 40}}, .radius = 8, .outline_width = 3},
-            UiFilledRect{.rect = {{10, 130}, {50, 50}}, .rotation = 30},
-            UiImage{.rect = {{70, 130}, {40, 40}}, .sprite = ""},
             UiText{.rect = {{10, 200}, {300, 30}}, .text = "RESPAWN\nGAS", .font_size = 17, .bold = true},
         };
-        std::vector<UiCommand> clipped = hud, pictured = hud;
-        clipped.insert(clipped.begin() + 3,
-                       {UiPushClip{.rect = {{0, 0}, {100, 100}}}, UiRoundedRect{}, UiPopClip{}});
-        pictured.insert(pictured.begin() + 3, UiImage{.rect = {{0, 0}, {10, 10}}, .sprite = "badge"});
+        std::vector<UiCommand> runs = panels;
+        runs.insert(runs.end(), marks.begin(), marks.end());
+        // A panel under each mark, as a HUD has them.
+        std::vector<UiCommand> hud;
+        for (size_t i = 0; i < marks.size(); ++i) {
+            hud.push_back(panels[i % panels.size()]);
+            hud.push_back(marks[i]);
+        }
+        std::vector<UiCommand> clipped = marks, pictured = marks;
+        clipped.insert(clipped.begin() + 2,
+                       {UiPushClip{.rect = {{0, 0}, {100, 100}}}, marks[0], UiPopClip{}});
+        pictured.insert(pictured.begin() + 2, UiImage{.rect = {{0, 0}, {10, 10}}, .sprite = "badge"});
         const struct {
             const char* name;
             const std::vector<UiCommand>& commands;
-            int draws;
-        } cases[] = {{"shapes, texts and panels", hud, 1},
-                     {"a clip between", clipped, 3},
-                     {"a picture of its own between", pictured, 3}};
+            const char* draws;
+        } cases[] = {{"panels, then texts and shapes", runs, "PA"},
+                     {"a panel under each mark", hud, "PAPAPAPAPA"},
+                     {"a clip between marks", clipped, "AAA"},
+                     {"a picture of its own between marks", pictured, "AOA"}};
         for (const auto& c : cases) {
             ImGui::NewFrame();
             ImDrawList& list = *ImGui::GetBackgroundDrawList();
             ui.build(c.commands, list);
             ImGui::Render();
-            EXPECT_EQ(std::count_if(list.CmdBuffer.begin(), list.CmdBuffer.end(),
-                                    [](const ImDrawCmd& cmd) { return cmd.ElemCount > 0; }),
-                      c.draws)
-                << c.name;
+            EXPECT_EQ(draw_calls(list), c.draws) << c.name;
         }
     }
 }

@@ -12,10 +12,12 @@
 #include <link.h>
 #include <stb/stb_image.h>
 
+#include "platform/backends/sdl_gl/gl_api.h"
+#include "platform/backends/sdl_gl/picture_copy.h"
 #include "platform/backends/sdl_gl/scene_renderer.h"
 #include "platform/backends/sdl_gl/sdl_gl_renderer.h"
-#include "platform/store/log.h"
 #include "platform/render/sample_scene.h"
+#include "platform/store/log.h"
 #include "tests/platform/render/window_display.h"
 
 // Mesa's software driver and D-Bus keep a few allocations until they are unloaded, and frames of an
@@ -118,6 +120,54 @@ protected:
     MeshLibrary meshes_;
     MeshId ground_;
 };
+
+TEST(PictureCopy, OnlyAWholeMultipleOfThePictureGoesUnfiltered) {
+    const struct {
+        glm::ivec2 picture, window;
+        bool unfiltered;
+    } cases[] = {
+        {{1600, 900}, {1600, 900}, true}, {{800, 450}, {1600, 900}, true},
+        {{400, 300}, {1200, 900}, true},  {{1200, 675}, {1600, 900}, false},
+        {{800, 300}, {1600, 900}, false}, {{3200, 1800}, {1600, 900}, false},
+        {{0, 0}, {1600, 900}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(gl::copies_unfiltered(c.picture, c.window), c.unfiltered)
+            << c.picture.x << "x" << c.picture.y << " into " << c.window.x << "x" << c.window.y;
+    }
+}
+
+// A picture of one-texel black and white checks, scaled into the window: at a whole multiple every pixel
+// is one of the two; at any other scale the filter blends neighbours into greys.
+TEST_F(Window, ReducedPictureStaysSharpAtWholeMultiplesAndIsFilteredOtherwise) {
+    gl::PictureCopy copy;
+    ASSERT_TRUE(copy.init(gl::Dialect::desktop));
+    for (const int percent : {50, 100, 75}) {
+        const glm::ivec2 picture = size_ * percent / 100;
+        std::vector<uint8_t> checks(static_cast<size_t>(picture.x) * picture.y * 4, 255);
+        for (int y = 0; y < picture.y; ++y) {
+            for (int x = 0; x < picture.x; ++x) {
+                if ((x + y) % 2 == 0)
+                    std::fill_n(checks.begin() + (static_cast<ptrdiff_t>(y) * picture.x + x) * 4, 3, 0);
+            }
+        }
+        gl::Texture texture;
+        texture.create(picture.x, picture.y, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, checks.data());
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        copy.draw(texture, picture, size_);
+        std::vector<uint8_t> window(static_cast<size_t>(size_.x) * size_.y * 4);
+        gl::ReadBuffer(GL_BACK);
+        gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl::ReadPixels(0, 0, size_.x, size_.y, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
+        renderer_->present();
+        const auto greys =
+            std::count_if(window.begin(), window.end(), [](uint8_t v) { return v > 8 && v < 247; });
+        if (gl::copies_unfiltered(picture, size_))
+            EXPECT_EQ(greys, 0) << percent << " %";
+        else
+            EXPECT_GT(greys, static_cast<ptrdiff_t>(window.size() / 4)) << percent << " %";
+    }
+}
 
 // The sample course must come out as a picture: sky above, ground below, many colours in between,
 // whether drawn at the window's size or at half of it and scaled up.
