@@ -22,6 +22,7 @@ constexpr const char* instructions_next = "Dialogue/Instructions/Btn_Next";
 constexpr double step_seconds = 0.1;
 /// The start panel opens in about a second and the 3-2-1 takes three; far more means the level is stuck.
 constexpr double patience_seconds = 15;
+constexpr int patience_frames = 3600;  ///< a minute of frames, for a start looked for frame by frame
 
 /// Runs the host until `done` holds; false when it does not within the patience.
 bool run_until(Harness& host, const std::function<bool()>& done) {
@@ -55,6 +56,14 @@ bool press_offered_start(Harness& host) {
     for (const char* button : start_buttons)
         if (host.clickable(button)) return host.click(button);
     if (host.clickable(instructions_next)) host.click(instructions_next);
+    return false;
+}
+
+bool press_start_by_frames(Harness& host) {
+    for (int frame = 0; frame < patience_frames; ++frame) {
+        if (press_offered_start(host)) return true;
+        host.frame();
+    }
     return false;
 }
 

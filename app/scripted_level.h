@@ -14,6 +14,10 @@ bool open_level(Harness& host, int level, bool expert);
 /// Clicks the start button on offer, or pages the instructions on the way to it; true once start was pressed.
 bool press_offered_start(Harness& host);
 
+/// Presses start the first frame one is on offer, frame by frame; false when none comes within a minute. The
+/// drive tests and `skyramp-drive` start a level so, which keeps their drives the same to the frame.
+bool press_start_by_frames(Harness& host);
+
 /// Loads level `level` on the host, presses start, runs the countdown and switches the driver on. Null,
 /// after an error line, when the level does not load or never gets to the driving.
 WaypointDriver* start_scripted_level(Harness& host, int level, bool expert);

@@ -1,6 +1,7 @@
-// Content packages: the largest level loaded from the cached gameplay package (beside the same level from
-// the scenes folder), opening and verifying the cached package (beside hashing it alone), and a 64 MiB
-// download from the content server over loopback through the cache (beside `curl -o` of the same file).
+// Content packages: the largest level loaded from the cached gameplay package (alone, and up to its first
+// physics step; beside the same level from the scenes folder), opening and verifying the cached package
+// (beside hashing it alone), and a 64 MiB download from the content server over loopback through the cache
+// (beside `curl -o` of the same file).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "platform/content/curl_transport.h"
 #include "platform/content/package_cache.h"
 #include "platform/core/reflection.h"
+#include "platform/core/time.h"
 #include "tools/content-server/content_server.h"
 #include "tools/pack/reproducible_zip.h"
 
@@ -51,7 +53,10 @@ std::string largest_level(const ContentPackage& package) {
     return best;
 }
 
-void LargestLevelLoad_FromCachedPackage(benchmark::State& state) {
+/// Loads the largest level from the cached package, again and again; with `first_step`, each load is
+/// followed by the frames up to the level's first physics step, where every component starts and the
+/// physics builds its bodies and shapes (the triangle-mesh trees among them).
+void load_from_cached_package(benchmark::State& state, bool first_step) {
     register_game_components(ComponentRegistry::global());
     ContentHash hash;
     const fs::path data = cached_data_folder(hash);
@@ -65,10 +70,21 @@ void LargestLevelLoad_FromCachedPackage(benchmark::State& state) {
     service.add_scene_source(package);
     const std::string level = largest_level(*package);
     state.SetLabel("level " + level);
-    for (auto _ : state)
+    for (auto _ : state) {
         if (!h.load(level)) return state.SkipWithError("level did not load");
+        if (first_step) h.advance_game(Time::fixed_step);
+    }
+}
+
+void LargestLevelLoad_FromCachedPackage(benchmark::State& state) {
+    load_from_cached_package(state, false);
 }
 BENCHMARK(LargestLevelLoad_FromCachedPackage)->Unit(benchmark::kMillisecond);
+
+void LargestLevelLoad_FromCachedPackageToFirstStep(benchmark::State& state) {
+    load_from_cached_package(state, true);
+}
+BENCHMARK(LargestLevelLoad_FromCachedPackageToFirstStep)->Unit(benchmark::kMillisecond);
 
 void LargestLevelLoad_FromScenesFolder(benchmark::State& state) {
     register_game_components(ComponentRegistry::global());

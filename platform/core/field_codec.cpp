@@ -1,6 +1,6 @@
 #include "platform/core/field_codec.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "platform/core/game_object.h"
 
@@ -11,14 +11,27 @@ nlohmann::json WriteContext::ref(const GameObject* g) const {
     return object_ref ? object_ref(g) : nlohmann::json(g->path());
 }
 
+namespace {
+
+/// "#rrggbb" or "#rrggbbaa" as channels 0..255. Every car copy a level holds reads dozens, so no sscanf.
+bool hex_colour(const std::string& s, unsigned (&channels)[4]) {
+    if (s.size() != 7 && s.size() != 9) return false;
+    if (s[0] != '#') return false;
+    for (size_t i = 0; 1 + 2 * i < s.size(); ++i) {
+        const char* first = s.data() + 1 + 2 * i;
+        const auto [end, error] = std::from_chars(first, first + 2, channels[i], 16);
+        if (error != std::errc() || end != first + 2) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 ReadError FieldCodec<Color>::read(const nlohmann::json& j, Color& v, ReadContext& ctx) {
     if (j.is_string()) {
-        const std::string s = j.get<std::string>();
-        unsigned r = 0, g = 0, b = 0, a = 255;
-        const bool ok = (s.size() == 7 && std::sscanf(s.c_str(), "#%2x%2x%2x", &r, &g, &b) == 3) ||
-                        (s.size() == 9 && std::sscanf(s.c_str(), "#%2x%2x%2x%2x", &r, &g, &b, &a) == 4);
-        if (!ok) return ctx.fail("expected a colour");
-        v = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+        unsigned c[4] = {0, 0, 0, 255};
+        if (!hex_colour(j.get_ref<const std::string&>(), c)) return ctx.fail("expected a colour");
+        v = {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
         return {};
     }
     if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return ctx.fail("expected a colour");

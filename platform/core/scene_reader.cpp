@@ -1,6 +1,7 @@
 #include "platform/core/scene_reader.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/core/game_object.h"
 #include "platform/core/layers.h"
@@ -52,10 +53,24 @@ bool known_key(const std::string& key, const char* const (&keys)[N]) {
     return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
 }
 
-/// What the files of one read share: the objects made so far and the prefabs being copied, outermost first.
+/// The member `key` of an object, or null: one lookup where `contains` and `[]` would take two.
+const json* member(const json& j, const char* key) {
+    auto it = j.find(key);
+    return it == j.end() ? nullptr : &*it;
+}
+
+/// A prefab's scene data as its lookup gave it, with the label of the file it came from.
+struct PrefabDocument {
+    json doc;
+    std::string label;
+};
+
+/// What the files of one read share: the objects made so far, the prefabs being copied (outermost first)
+/// and the prefab documents read so far, so that a prefab placed many times is parsed once.
 struct ReadBudget {
     size_t objects = 0;
     std::vector<std::string> prefabs;
+    std::map<std::string, PrefabDocument> documents;
 };
 
 /// One file being read: its ids, its deferred references and where in the JSON we are.
@@ -119,7 +134,10 @@ private:
         return {};
     }
 
-    ReadError with_path(const std::string& suffix, const std::function<ReadError()>& body) {
+    /// Runs `body` with `suffix` added to the path. A template, not a std::function: it runs for every
+    /// member of every object read, and a std::function would allocate for each.
+    template <class Body>
+    ReadError with_path(std::string_view suffix, const Body& body) {
         const size_t base = path.size();
         path += suffix;
         auto e = body();
@@ -131,52 +149,54 @@ private:
         if (!j.is_object()) return fail("expected an object");
         for (auto& [key, value] : j.items())
             if (!known_key(key, object_keys)) return fail("unexpected member \"" + key + "\"");
-        if (j.contains("overrides") && !j.contains("prefab"))
-            return fail("\"overrides\" is only allowed on a prefab instance");
+        const json* prefab = member(j, "prefab");
+        const json* overrides = member(j, "overrides");
+        if (overrides && !prefab) return fail("\"overrides\" is only allowed on a prefab instance");
         if (tree_depth_ >= max_tree_depth) return fail("objects nest deeper than 64");
 
-        if (j.contains("prefab")) {
-            if (auto e = with_path("/prefab", [&] { return instantiate_prefab(j["prefab"], out); })) return e;
+        if (prefab) {
+            if (auto e = with_path("/prefab", [&] { return instantiate_prefab(*prefab, out); })) return e;
         } else {
             if (++budget_.objects > max_objects) return fail("more than 65536 objects");
             out = std::make_unique<GameObject>();
         }
         GameObject& g = *out;
-        if (j.contains("id")) {
+        if (const json* id = member(j, "id")) {
             if (auto e = with_path("/id", [&]() -> ReadError {
-                    if (!j["id"].is_number_integer()) return fail("expected an integer");
-                    if (!is_int32(j["id"])) return fail("expected an integer of 32 bits");
-                    if (!ids.emplace(j["id"].get<int>(), &g).second) return fail("duplicate id");
+                    if (!id->is_number_integer()) return fail("expected an integer");
+                    if (!is_int32(*id)) return fail("expected an integer of 32 bits");
+                    if (!ids.emplace(id->get<int>(), &g).second) return fail("duplicate id");
                     return {};
                 }))
                 return e;
         }
         if (auto e = read_header(j, g)) return e;
-        if (j.contains("components"))
-            if (auto e = with_path("/components", [&] { return read_components(j["components"], g, false); }))
+        if (const json* components = member(j, "components"))
+            if (auto e = with_path("/components", [&] { return read_components(*components, g, false); }))
                 return e;
-        if (j.contains("children")) {
+        if (const json* list = member(j, "children")) {
             std::vector<std::unique_ptr<GameObject>> children;
             const std::string base = path;
             ++tree_depth_;
-            auto e = read_objects(j["children"], base + "/children", children);
+            auto e = read_objects(*list, base + "/children", children);
             --tree_depth_;
             path = base;
             if (e) return e;
             for (auto& c : children) g.add_child(std::move(c));
         }
-        if (j.contains("overrides"))
-            if (auto e = with_path("/overrides", [&] { return read_overrides(j["overrides"], g); })) return e;
+        if (overrides)
+            if (auto e = with_path("/overrides", [&] { return read_overrides(*overrides, g); })) return e;
         return {};
     }
 
     /// Members an object and an override share: name, tag, layer, active, transform.
     ReadError read_header(const json& j, GameObject& g) {
         auto text = [&](const char* key, std::string& into) -> ReadError {
-            if (!j.contains(key)) return {};
+            const json* value = member(j, key);
+            if (!value) return {};
             return with_path(std::string("/") + key, [&]() -> ReadError {
-                if (!j[key].is_string()) return fail("expected a text");
-                into = j[key].get<std::string>();
+                if (!value->is_string()) return fail("expected a text");
+                into = value->get<std::string>();
                 return {};
             });
         };
@@ -189,17 +209,16 @@ private:
             if (g.layer < 0)
                 return with_path("/layer", [&] { return fail("unknown layer \"" + layer + "\""); });
         }
-        if (j.contains("active")) {
+        if (const json* active = member(j, "active")) {
             if (auto e = with_path("/active", [&]() -> ReadError {
-                    if (!j["active"].is_boolean()) return fail("expected true or false");
-                    g.set_active(j["active"].get<bool>());
+                    if (!active->is_boolean()) return fail("expected true or false");
+                    g.set_active(active->get<bool>());
                     return {};
                 }))
                 return e;
         }
-        if (j.contains("transform"))
-            if (auto e =
-                    with_path("/transform", [&] { return read_transform(j["transform"], g.transform()); }))
+        if (const json* transform = member(j, "transform"))
+            if (auto e = with_path("/transform", [&] { return read_transform(*transform, g.transform()); }))
                 return e;
         return {};
     }
@@ -209,9 +228,10 @@ private:
         for (auto& [key, value] : j.items())
             if (!known_key(key, transform_keys)) return fail("unexpected member \"" + key + "\"");
         auto vec = [&](const char* key, auto& into) -> ReadError {
-            if (!j.contains(key)) return {};
+            const json* value = member(j, key);
+            if (!value) return {};
             return with_path(std::string("/") + key, [&] {
-                return FieldCodec<std::decay_t<decltype(into)>>::read(j[key], into, *this);
+                return FieldCodec<std::decay_t<decltype(into)>>::read(*value, into, *this);
             });
         };
         Vec3 euler = t.local_euler();
@@ -238,9 +258,10 @@ private:
         if (!j.is_object()) return fail("expected a component {type, enabled, fields}");
         for (auto& [key, value] : j.items())
             if (!known_key(key, component_keys)) return fail("unexpected member \"" + key + "\"");
-        if (!j.contains("type") || !j["type"].is_string())
+        const json* type_name = member(j, "type");
+        if (!type_name || !type_name->is_string())
             return with_path("/type", [&] { return fail("expected a component type name"); });
-        const std::string type = j["type"].get<std::string>();
+        const std::string& type = type_name->get_ref<const std::string&>();
         Component* c = nullptr;
         if (overriding) {
             c = g.get_component(type);
@@ -251,17 +272,18 @@ private:
                 return with_path("/type", [&] { return fail("unknown component type \"" + type + "\""); });
             c = &g.attach(std::move(made));
         }
-        if (j.contains("enabled")) {
+        if (const json* enabled = member(j, "enabled")) {
             if (auto e = with_path("/enabled", [&]() -> ReadError {
-                    if (!j["enabled"].is_boolean()) return fail("expected true or false");
-                    c->set_enabled(j["enabled"].get<bool>());
+                    if (!enabled->is_boolean()) return fail("expected true or false");
+                    c->set_enabled(enabled->get<bool>());
                     return {};
                 }))
                 return e;
         }
-        if (!j.contains("fields")) return {};
+        const json* list = member(j, "fields");
+        if (!list) return {};
         return with_path("/fields", [&]() -> ReadError {
-            const json& fields = j["fields"];
+            const json& fields = *list;
             if (!fields.is_object()) return fail("expected an object of field values");
             for (auto it = fields.begin(); it != fields.end(); ++it) {
                 const std::string& name = it.key();
@@ -307,14 +329,15 @@ private:
         if (std::find(open.begin(), open.end(), name) != open.end())
             return fail("prefab \"" + name + "\" holds itself");
         if (open.size() >= max_prefab_depth) return fail("prefabs nest deeper than 8");
-        std::string label, error;
-        auto doc = prefabs_ ? prefabs_(name, label, error) : std::nullopt;
-        if (!doc) return fail(error.empty() ? "unknown prefab \"" + name + "\"" : error);
+        const PrefabDocument* prefab = nullptr;
+        if (auto e = prefab_document(name, prefab)) return e;
+        const std::string& label = prefab->label;
+        const json& doc = prefab->doc;
         open.push_back(name);
         Reader inner(label, prefabs_, budget_, tree_depth_);
         std::vector<std::unique_ptr<GameObject>> roots;
-        auto e = (doc->is_object() && doc->contains("objects"))
-                     ? inner.read_objects((*doc)["objects"], "/objects", roots)
+        auto e = (doc.is_object() && doc.contains("objects"))
+                     ? inner.read_objects(doc["objects"], "/objects", roots)
                      : inner.fail("expected {\"objects\": [...]}");
         if (!e) e = inner.resolve_all();
         open.pop_back();
@@ -322,6 +345,21 @@ private:
         if (e) return fail(label + ": " + ((*e)[0] == ':' ? e->substr(2) : *e));
         if (roots.size() != 1) return fail("prefab \"" + name + "\" must have exactly one root object");
         out = std::move(roots.front());
+        return {};
+    }
+
+    /// The prefab's document, looked up the first time this read meets the name.
+    ReadError prefab_document(const std::string& name, const PrefabDocument*& out) {
+        if (auto it = budget_.documents.find(name); it != budget_.documents.end()) {
+            out = &it->second;
+            return {};
+        }
+        PrefabDocument read;
+        std::string error;
+        auto doc = prefabs_ ? prefabs_(name, read.label, error) : std::nullopt;
+        if (!doc) return fail(error.empty() ? "unknown prefab \"" + name + "\"" : error);
+        read.doc = std::move(*doc);
+        out = &budget_.documents.emplace(name, std::move(read)).first->second;
         return {};
     }
 

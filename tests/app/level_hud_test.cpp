@@ -19,6 +19,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_elements.h"
 #include "tests/app/shipped_level.h"
+#include "world/collision_prompt.h"
 #include "world/fire_collision.h"
 
 namespace skyramp::testing {
@@ -45,6 +46,23 @@ std::string describe(const render::UiRect& r) {
         << static_cast<int>(r.size.x) << 'x' << static_cast<int>(r.size.y) << ')';
     return out.str();
 }
+
+/// Every driving control of every scheme.
+constexpr const char* driving_controls[] = {"InGame/RaceBtn",
+                                            "InGame/BreakBtn",
+                                            "InGame/SteeringArrows/LeftBtn",
+                                            "InGame/SteeringArrows/RighBtn",
+                                            "InGame/SteeringWheel",
+                                            "InGame/TiltRaceBtn",
+                                            "InGame/TiltBreakBtn",
+                                            "InGame/ReSpawn",
+                                            "InGame/Btn_Pause",
+                                            "InGame/SwitchButton",
+                                            "InGame/WheelButton"};
+
+/// What the driving shows besides: the clock, the time, the target counter, the task line, the speed.
+constexpr const char* driving_labels[] = {"InGame/Countdown", "InGame/ElapsedTime", "InGame/KillCounter",
+                                          "InGame/TaskLine", "InGame/Speedometer"};
 
 class LevelHudTest : public ShippedLevelTest {
 protected:
@@ -348,10 +366,7 @@ protected:
         SCOPED_TRACE(moment);
         const auto shown = banners();
         ASSERT_FALSE(shown.empty()) << "the driving shows its top banner";
-        for (const char* control : {"InGame/RaceBtn", "InGame/BreakBtn", "InGame/SteeringArrows/LeftBtn",
-                                    "InGame/SteeringArrows/RighBtn", "InGame/SteeringWheel",
-                                    "InGame/TiltRaceBtn", "InGame/TiltBreakBtn", "InGame/ReSpawn",
-                                    "InGame/Btn_Pause", "InGame/SwitchButton", "InGame/WheelButton"}) {
+        for (const char* control : driving_controls) {
             const render::UiRect at = screen_rect(control);
             for (const auto& [banner, rect] : shown)
                 EXPECT_FALSE(overlap(at, rect))
@@ -378,6 +393,35 @@ TEST_P(ScreenLayoutTest, NoBannerOfTheDrivingCoversAControl) {
     ASSERT_TRUE(h.click(hud("Level_Fail/Panel/Btn_Revive")));
     h.advance_real(1.0);
     expect_controls_clear("revived");
+}
+
+// [Layout] at every supported screen, the tips met on the route (the story's card, the hazards' bands) and
+// the warnings of the bollards lie clear of every label of the driving and every control of every scheme,
+// shown or not.
+TEST_P(ScreenLayoutTest, TipsStayClearOfTheDrivingControls) {
+    std::vector<const char*> hud_parts(std::begin(driving_controls), std::end(driving_controls));
+    hud_parts.insert(hud_parts.end(), std::begin(driving_labels), std::end(driving_labels));
+    for (int level = 1; level <= UIController::last_level; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        open(level, GetParam());
+        std::vector<std::pair<std::string, std::string>> tips;  // canvas, element
+        if (h.find("Tip/Card")) tips.emplace_back("Tip", "Tip/Card");
+        for (const char* mode : {"EasyMode", "ExpertMode"})
+            if (h.find(std::string(mode) + "/Tip Canvas/Tip Panel"))
+                tips.emplace_back(std::string(mode) + "/Tip Canvas",
+                                  std::string(mode) + "/Tip Canvas/Tip Panel");
+        for (const char* mode : {"EasyMode", "ExpertMode"})
+            for (const CollisionPrompt* bollard : h.find(mode)->get_components_in_children<CollisionPrompt>())
+                tips.emplace_back(bollard->Prompt->parent()->path(), bollard->Prompt->path());
+        for (const auto& [canvas, tip] : tips) {
+            const render::UiRect at = screen_rect_on(canvas, tip);
+            for (const char* control : hud_parts) {
+                const render::UiRect rect = screen_rect(control);
+                EXPECT_FALSE(overlap(at, rect))
+                    << tip << " " << describe(at) << " over " << control << " " << describe(rect);
+            }
+        }
+    }
 }
 
 // [Layout] on the pause, failure, revive offer, claim and complete panels, no banner lies over a button and

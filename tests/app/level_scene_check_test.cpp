@@ -1,10 +1,11 @@
 // The ten shipped level scenes, as the game loads them, carry what every level needs: both mode roots, a
 // finish and fail zones bound to the level's ends, the bound countdown, start and respawn points, the
-// ending celebration, objects of each kind of level scripting, and no empty text. Expert is the narrower
-// and the longer track of the two.
+// ending celebration, objects of each kind of level scripting, a minimap of the level's own ground, and no
+// empty text. Expert is the narrower and the longer track of the two.
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/ui_elements.h"
+#include "platform/view/camera.h"
 #include "platform/view/mesh_renderer.h"
 #include "tests/app/shipped_level.h"
 #include "world/car_trigger.h"
@@ -213,6 +215,61 @@ TEST_P(LevelSceneCheckTest, UsesEveryKindOfLevelScripting) {
     for (const Kind& kind : kinds())
         EXPECT_TRUE(std::ranges::any_of(kind.types, [&](const std::string& t) { return used.contains(t); }))
             << "no " << kind.name;
+}
+
+// Around the track the minimap shows the level's own ground, as the main view does: dark rock in the night
+// canyon, sand on the coast, grass only where the ground is grass.
+TEST_P(LevelSceneCheckTest, TheMinimapShowsTheLevelsGround) {
+    const auto* ground = h.find("Ground")->get_component<MeshRenderer>();
+    ASSERT_NE(ground, nullptr);
+    for (bool expert : {false, true}) {
+        SCOPED_TRACE(expert ? "ExpertMode" : "EasyMode");
+        const GameObject* holder =
+            h.find(std::string(expert ? "ExpertMode" : "EasyMode") + "/Minimap Rig/Minimap Camera");
+        ASSERT_NE(holder, nullptr);
+        const auto* map = holder->get_component<Camera>();
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->background, ground->color);
+    }
+}
+
+/// Relative luminance of an sRGB colour, as contrast ratios are reckoned.
+float luminance(const Color& c) {
+    const auto linear = [](float v) {
+        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
+float contrast(const Color& a, const Color& b) {
+    const float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// The track reads on the minimap over whatever ground the level has: every deck piece has a piece on the map
+// that only the minimap camera draws, in a colour of at least the 4.5:1 contrast asked of text.
+TEST_P(LevelSceneCheckTest, TheMinimapTrackStandsOutFromTheGround) {
+    for (bool expert : {false, true}) {
+        const std::string mode = expert ? "ExpertMode" : "EasyMode";
+        SCOPED_TRACE(mode);
+        const GameObject* holder = h.find(mode + "/Minimap Rig/Minimap Camera");
+        ASSERT_NE(holder, nullptr);
+        const auto& map = *holder->get_component<Camera>();
+        const GameObject* track = h.find(mode + "/Minimap Rig/Minimap Track");
+        ASSERT_NE(track, nullptr);
+        const auto pieces = track->get_components_in_children<MeshRenderer>();
+        const auto decks = h.find(mode + "/Track")->get_components_in_children<MeshRenderer>();
+        const auto is_deck = [](const MeshRenderer* r) { return r->shape == "track" || r->shape == "curve"; };
+        EXPECT_EQ(pieces.size(), static_cast<size_t>(std::count_if(decks.begin(), decks.end(), is_deck)));
+        const auto& main_view = *h.find("Main Camera")->get_component<Camera>();
+        for (const MeshRenderer* piece : pieces) {
+            const std::uint32_t bit = 1u << piece->game_object().layer;
+            EXPECT_NE(map.culling_mask() & bit, 0u) << piece->game_object().path();
+            EXPECT_EQ(main_view.culling_mask() & bit, 0u)
+                << "the main view draws " << piece->game_object().path();
+            EXPECT_GE(contrast(piece->color, map.background), 4.5f) << piece->game_object().path();
+        }
+    }
 }
 
 TEST_P(LevelSceneCheckTest, HasNoEmptyText) {

@@ -8,6 +8,7 @@
 
 #include "app/build_list.h"
 #include "app/game_components.h"
+#include "app/scripted_level.h"
 #include "level/car_position.h"
 #include "level/game_manager.h"
 #include "level/ui_controller.h"
@@ -15,17 +16,15 @@
 #include "platform/physics/car_controller.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/rect_transform.h"
-#include "tools/driver/waypoint_driver.h"
 #include "tests/support/engine_fixture.h"
+#include "tools/driver/waypoint_driver.h"
 
 namespace skyramp::testing {
 
 class ShippedLevelTest : public EngineTest {
 protected:
     static constexpr const char* respawn_button = "LevelHUD/InGame/ReSpawn";
-    static constexpr const char* start_button = "LevelHUD/Level_Start/Panel_Anim/Btn_Start";
     static constexpr const char* story_start_button = "StartStory/Level_Start/Panel_Anim/Btn_Start";
-    static constexpr const char* instructions_next = "Dialogue/Instructions/Btn_Next";
     static constexpr const char* cutscene_skip = "Skip/Btn_Skip";
     static constexpr const char* countdown_label = "LevelHUD/InGame/Countdown/Label";
 
@@ -52,15 +51,7 @@ protected:
     /// Gets to the start as a player does: the start button; or the instructions, tapped through page by
     /// page, then the start button they lead to; or the opening cutscene's skip button. False when none
     /// comes within a minute.
-    bool press_start() {
-        for (int frame = 0; frame < 3600; ++frame) {
-            for (const char* start : {start_button, story_start_button, cutscene_skip})
-                if (h.clickable(start)) return h.click(start);
-            if (h.clickable(instructions_next)) h.click(instructions_next);
-            h.frame();
-        }
-        return false;
-    }
+    bool press_start() { return press_start_by_frames(h); }
 
     /// The level's scripted driver, switched on.
     WaypointDriver& drive(bool expert = false) {

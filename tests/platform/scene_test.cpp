@@ -1,8 +1,9 @@
-// Scene files: loading at the end of the frame, references, bindings of every argument kind, prefabs,
-// copies, and the refusal of files that do not match their components.
+// Scene files: loading at the end of the frame, references, bindings of every argument kind, colour texts,
+// prefabs, copies, and the refusal of files that do not match their components.
 #include <gmock/gmock.h>
 
 #include "platform/core/reflection.h"
+#include "platform/view/mesh_renderer.h"
 #include "tests/support/engine_fixture.h"
 
 namespace skyramp::testing {
@@ -140,13 +141,27 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"bad transform", R"([{"transform": {"position": [1, 2]}}])",
                     "2.json: /objects/0/transform/position: expected an array of 3 numbers"},
         RefusedCase{"unknown prefab", R"([{"prefab": "ghost"}])",
-                    "2.json: /objects/0/prefab: scene \"prefabs/ghost\" not found"}),
+                    "2.json: /objects/0/prefab: scene \"prefabs/ghost\" not found"},
+        RefusedCase{"colour text with a sign in it",
+                    R"([{"components": [{"type": "MeshRenderer", "fields": {"color": "#+f0000"}}]}])",
+                    "2.json: /objects/0/components/0/fields/color: expected a colour"},
+        RefusedCase{"colour text with a digit too few",
+                    R"([{"components": [{"type": "MeshRenderer", "fields": {"color": "#ff000"}}]}])",
+                    "2.json: /objects/0/components/0/fields/color: expected a colour"}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
         return name;
     });
+
+TEST_F(SceneTest, ColourTextsGiveTheirChannels) {
+    ASSERT_TRUE(h.load_json("Paint", R"({"objects": [
+        {"name": "Opaque", "components": [{"type": "MeshRenderer", "fields": {"color": "#FF8000"}}]},
+        {"name": "Clear", "components": [{"type": "MeshRenderer", "fields": {"color": "#00ff0080"}}]}]})"));
+    EXPECT_EQ(h.find("Opaque")->get_component<MeshRenderer>()->color, (Color{1, 128 / 255.0f, 0, 1}));
+    EXPECT_EQ(h.find("Clear")->get_component<MeshRenderer>()->color, (Color{0, 1, 0, 128 / 255.0f}));
+}
 
 TEST_F(SceneTest, TextThatIsNotJsonIsRefused) {
     h.memory_scenes().put("Broken", "{\"objects\": [");

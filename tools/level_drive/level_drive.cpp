@@ -32,9 +32,6 @@ struct Variant {
 };
 
 constexpr double step_seconds = 0.1;
-constexpr const char* start_buttons[] = {"LevelHUD/Level_Start/Panel_Anim/Btn_Start",
-                                         "StartStory/Level_Start/Panel_Anim/Btn_Start", "Skip/Btn_Skip"};
-constexpr const char* instructions_next = "Dialogue/Instructions/Btn_Next";
 constexpr const char* failure_text_path = "LevelHUD/Level_Fail/Panel/Txt_Level_Failed";
 
 nlohmann::json vec(const Vec3& v) {
@@ -47,17 +44,6 @@ std::string failure_text(Harness& host) {
     return host.text(failure_text_path);
 }
 
-/// Presses the first start button on offer, paging through instructions meanwhile, frame by frame.
-bool press_start(Harness& host) {
-    for (int frame = 0; frame < 3600; ++frame) {
-        for (const char* start : start_buttons)
-            if (host.clickable(start)) return host.click(start);
-        if (host.clickable(instructions_next)) host.click(instructions_next);
-        host.frame();
-    }
-    return false;
-}
-
 /// The level started exactly as the drive tests start it, so the times agree with theirs to the frame
 /// (where the drive meets a laser or a platform in its phase): a second after the load the start button,
 /// then the 1 s panel, the 3-2-1 and half a second of driving before the driver takes the wheel.
@@ -67,7 +53,7 @@ WaypointDriver* start_like_the_drive_tests(Harness& host, const Variant& v) {
     GameManager::isExpertMode = v.expert;
     if (!host.load(std::to_string(v.level))) return nullptr;
     host.advance_game(1);
-    if (!press_start(host)) return nullptr;
+    if (!press_start_by_frames(host)) return nullptr;
     host.advance_game(4.5);
     return switch_on_driver(host, v.level, v.expert);
 }

@@ -249,8 +249,10 @@ def prompt(piece: Piece, entry: dict, mode, ids, children) -> list[dict]:
     canvas = {"name": "Prompt Canvas", "components": [
         {"type": "Canvas", "fields": {"referenceResolution": [1600, 900], "sortOrder": 6}}, {"type": "RectTransform"}],
         "children": [{"id": panel, "name": "Prompt Panel", "active": False, "components": [
+            # Under the hazards' tip band (which ends 384 down), clear of the clock, the counter, the task line
+            # and every driving control on every screen shape; a tip and a warning can show at once.
             {"type": "RectTransform", "fields": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
-                                                 "anchoredPosition": [0, -150], "sizeDelta": [760, 76]}},
+                                                 "anchoredPosition": [0, -396], "sizeDelta": [760, 76]}},
             {"type": "Image", "fields": {"color": [0.75, 0.12, 0.08, 0.9], "cornerRadius": 20, "raycastTarget": False}},
             {"type": "TimedEvent", "fields": {"waitTime": PROMPT_SECONDS, "triggerEvent": [show(panel, False)]}}],
             "children": [{"name": "Label", "components": [

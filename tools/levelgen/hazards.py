@@ -345,8 +345,9 @@ def tip(piece: Piece, entry: dict, mode, ctx: _Context) -> list[dict]:
     canvas = {"name": "Tip Canvas", "components": [
         {"type": "Canvas", "fields": {"referenceResolution": [1600, 900], "sortOrder": 5}}, {"type": "RectTransform"}],
         "children": [{"id": panel, "name": "Tip Panel", "components": [
-            {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0],
-                                                 "anchoredPosition": [0, 190], "sizeDelta": [940, 84]}},
+            # Under the task line, where no driving control of any scheme reaches on any screen shape.
+            {"type": "RectTransform", "fields": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+                                                 "anchoredPosition": [0, -300], "sizeDelta": [800, 84]}},
             {"type": "Image", "fields": {"color": [0.08, 0.3, 0.7, 0.88], "cornerRadius": 24, "raycastTarget": False}},
             {"type": "UiOpenClose", "fields": {"duration": 0.35, "realTime": False}},
             {"type": "AnimDelay", "fields": {"delay": 0.6}}],

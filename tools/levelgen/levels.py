@@ -256,7 +256,8 @@ def painted_box(name: str, position, size, color, **extra) -> dict:
             "components": [renderer(shape="box", size=list(size), color=color, **extra)]}
 
 
-def deck_piece(piece: Piece, mode: Mode) -> dict:
+def deck_shape(piece: Piece) -> dict:
+    """The renderer fields that give a piece's deck its shape."""
     if piece.kind == "straight":
         shape = {"shape": "track", "length": piece.length}
     else:
@@ -264,6 +265,11 @@ def deck_piece(piece: Piece, mode: Mode) -> dict:
                  "bankEase": 0.2}
     if piece.rise:
         shape["rise"] = piece.rise
+    return shape
+
+
+def deck_piece(piece: Piece, mode: Mode) -> dict:
+    shape = deck_shape(piece)
     if "wall" in piece.features:
         shape["rails"] = False  # the car rides up the walls from the deck's edge
     return {"name": "Straight" if piece.kind == "straight" else "Curve", "layer": "Track",
@@ -532,7 +538,7 @@ def mode_root(level: Level, mode: Mode, ids: Ids) -> dict:
     if mode.countdown is not None:
         children.append(timed_event(f"{mode.name.capitalize()} Time Limit", 0,
                                     call(COUNTDOWN, "countDownTimer", "SetTime", {"float": mode.countdown})))
-    children += radar.mode_objects(mode, mode.radar, children, ids)
+    children += radar.mode_objects(mode, mode.radar, children, ids, level.look["ground"])
     children += events.mode_objects(mode, mode.events, children, ids, with_traffic_ends=level.scenery is not None)
     return {"id": own, "name": f"{mode.name.capitalize()}Mode", "children": children}
 

@@ -41,6 +41,8 @@ BLIP_RADIUS = 6.0
 MAP_POS = [0.017, 0.262]
 MAP_SIZE = [0.16, 0.2844]
 MAP_TEXTURE = "MiniMap"
+MAP_TRACK_LIFT = 0.4  # the map's track lies this far over the deck, under the blips
+MAP_TRACK_COLORS = ([0.95, 0.93, 0.85], [0.1, 0.1, 0.12])  # light for a dark ground, dark for a light one
 POLICE_SEEN_BEFORE = 45.0  # metres before a police car where it joins the radar
 POLICE_GONE_AFTER = 12.0  # and after it, where it leaves
 LOOK_ABOVE = 4.0  # the cutscene camera aims this far above its target, where an explosion throws it
@@ -62,15 +64,16 @@ def source(table: dict, where: str) -> dict:
     return out
 
 
-def mode_objects(mode, tables: dict, children: list, ids) -> list[dict]:
-    """Objects to add to a mode's root, given the children it already has (which tracked objects get ids)."""
+def mode_objects(mode, tables: dict, children: list, ids, ground) -> list[dict]:
+    """Objects to add to a mode's root, given the children it already has (which tracked objects get ids);
+    `ground` is the level's ground colour, which the minimap shows around the track."""
     out = [obj for index, prop in enumerate(tables.get("billboard", []))
            for obj in billboards(mode, prop, index)]
     out += [sign(mode, table, index) for index, table in enumerate(tables.get("sign", []))]
     if "shake_camera" in tables:
         out += shake_camera(tables["shake_camera"], children, mode.name, ids)
     if "radar" in tables:
-        out += minimap(mode, tables["radar"], children, ids)
+        out += minimap(mode, tables["radar"], children, ids, ground)
     return out
 
 
@@ -125,7 +128,7 @@ def player_marker() -> dict:
                     castShadows=False)]}
 
 
-def minimap(mode, table: dict, children: list, ids) -> list[dict]:
+def minimap(mode, table: dict, children: list, ids, ground) -> list[dict]:
     where = f"[{mode.name}]"
     radar, pivot, template, material = ids.take(), ids.take(), ids.take(), ids.take()
     reach = table.get("range", 90)
@@ -139,7 +142,7 @@ def minimap(mode, table: dict, children: list, ids) -> list[dict]:
              {"type": "Camera", "fields": {
                  "orthographic": True, "orthographicSize": reach + BLIP_RADIUS + 1, "nearClip": 1,
                  "farClip": MAP_HEIGHT + 40, "culling": ["Radar", "Track"],
-                 "targetTexture": MAP_TEXTURE, "background": [0.32, 0.52, 0.3, 1]}},
+                 "targetTexture": MAP_TEXTURE, "background": lv.rgba(ground)}},
              {"type": "miniCameraScript"}]},
         {"id": radar, "name": "Radar Centre", "transform": {"position": [0, lv.DECK, 0]}, "components": [
             {"type": "miniCameraScript"},
@@ -152,11 +155,35 @@ def minimap(mode, table: dict, children: list, ids) -> list[dict]:
                                                   "borderColor": [1, 1, 1, 0.85]}},
             {"type": "GUIManager", "fields": {"MiniMapTexture": MAP_TEXTURE, "MiniMapMaterial": material,
                                               "_Pos": MAP_POS, "_Size": MAP_SIZE}}]},
-        blip_template(template)]}
+        blip_template(template), map_track(mode, ground)]}
     out = [rig]
     if table.get("police"):
         out += police_zones(mode, children, radar, ids)
     return out
+
+
+def luminance(color) -> float:
+    """Relative luminance of an sRGB colour, as contrast ratios are reckoned."""
+    def linear(c: float) -> float:
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(c) for c in color[:3])
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b) -> float:
+    light, dark = sorted((luminance(a), luminance(b)), reverse=True)
+    return (light + 0.05) / (dark + 0.05)
+
+
+def map_track(mode, ground) -> dict:
+    """The deck as the minimap draws it: the same pieces, flat, in the colour that stands out most from the
+    level's ground. The deck's own colour may be as dark as the ground (the night canyon)."""
+    color = max(MAP_TRACK_COLORS, key=lambda c: contrast(c, ground))
+    return {"name": "Minimap Track", "layer": "Radar", "children": [
+        {"name": "Map Piece", "layer": "Radar", "transform": lv.place(piece.start, lv.DECK + MAP_TRACK_LIFT),
+         "components": [lv.renderer(**lv.deck_shape(piece), width=mode.width, thickness=0.1, rails=False,
+                                    color=lv.rgba(color), castShadows=False)]}
+        for piece in mode.pieces]}
 
 
 def police_zones(mode, children: list, radar: int, ids) -> list[dict]:
