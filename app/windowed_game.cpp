@@ -16,6 +16,7 @@
 #include "app/game_content.h"
 #include "app/package_level_run.h"
 #include "app/scripted_level.h"
+#include "app/window_keys.h"
 #include "level/game_manager.h"
 #include "platform/backends/headless/game_bindings.h"
 #include "platform/backends/headless/harness.h"
@@ -28,8 +29,8 @@
 #include "platform/backends/web/browser_probe.h"
 #include "platform/backends/web/browser_tilt.h"
 #endif
-#include "platform/store/log.h"
 #include "platform/render/quality.h"
+#include "platform/store/log.h"
 #include "platform/view/view_system.h"
 #include "tools/driver/waypoint_driver.h"
 #include "tools/scenario/scenario_runner.h"
@@ -159,7 +160,7 @@ void emulate_tilt(Input& input) {
 
 class WindowInput {
 public:
-    WindowInput(Harness& host, SdlGlRenderer& renderer) : host_(host), renderer_(renderer) {}
+    WindowInput(Harness& host, SdlGlRenderer& renderer) : host_(host), renderer_(renderer), keys_(host) {}
 
     /// Hands this frame's window events to the engine; false once the window was closed.
     bool pump() {
@@ -167,10 +168,10 @@ public:
         for (const InputEvent& e : renderer_.poll_events()) {
             switch (e.type) {
                 case InputEvent::Type::key_down:
-                    engine.input().key_down(e.name);
+                    keys_.key_down(e.name);
                     break;
                 case InputEvent::Type::key_up:
-                    engine.input().key_up(e.name);
+                    keys_.key_up(e.name);
                     break;
                 case InputEvent::Type::pointer:
                     pointer(e.pointer);
@@ -222,12 +223,12 @@ private:
         static const std::pair<const char*, const char*> keys[] = {
             {"a", "Space"}, {"b", "Escape"}, {"x", "Left Shift"}, {"y", "B"}, {"start", "Return"}};
         for (auto [button, key] : keys)
-            if (name == button)
-                down ? host_.engine().input().key_down(key) : host_.engine().input().key_up(key);
+            if (name == button) down ? keys_.key_down(key) : keys_.key_up(key);
     }
 
     Harness& host_;
     SdlGlRenderer& renderer_;
+    WindowKeys keys_;
     float throttle_ = 0, brake_ = 0;
 };
 
@@ -293,6 +294,15 @@ int run_script(const LaunchOptions& o, const BuildList& list) {
     });
     // A scene asked for on the command line wins over the script's; the build list's start scene does not.
     runner.set_start_scene(start_scene(o, list), o.level > 0 || !o.scene.empty() || o.sandbox);
+    // A script's keys reach the game as the window's do: the back key over a full-screen ad is the ad's.
+    runner.add_step("key", [](const nlohmann::json& step, Harness& h) -> std::optional<std::string> {
+        if (!step["key"].is_string()) return "expected a key name";
+        WindowKeys keys(h);
+        keys.key_down(step["key"].get<std::string>());
+        h.frame();
+        keys.key_up(step["key"].get<std::string>());
+        return {};
+    });
     runner.add_step("screenshot", [&](const nlohmann::json& step, Harness& h) -> std::optional<std::string> {
         if (!step["screenshot"].is_string()) return "expected a PNG file name";
         if (!view) return "screenshots need a window (--window)";
@@ -388,18 +398,77 @@ private:
 
 }  // namespace
 
-int run_windowed(const LaunchOptions& o, const BuildList& list) {
+namespace {
+
+/// A run without a window: a profile, a drive, or some frames of the game.
+class HeadlessRun {
+public:
+    explicit HeadlessRun(const LaunchOptions& o)
+        : o_(o),
+          profile_(profile_run(o_)),
+          package_run_(package_level_run(o_)),
+          limit_(o_.frames > 0 || profile_ || o_.drive ? o_.frames : 600) {}
+
+    bool open(const BuildList& list) {
+        game_ = start_host(o_, list, !profile_, run());
+#ifdef __EMSCRIPTEN__
+        if (game_.host) set_browser_probe(&game_.host->engine());
+#endif
+        return game_.host != nullptr;
+    }
+
+    bool frame() {
+        Engine& engine = game_.host->engine();
+        if (engine.device().quit_requested || finished(run(), drive(), engine, frames_, limit_)) return false;
+        const auto start = Clock::now();
+        game_.host->frame();
+        if (run()) run()->add(seconds_since(start), 0);
+        if (drive()) {
+            drive()->add(seconds_since(start), 0);
+            drive()->after_frame(*game_.host);
+        }
+        ++frames_;
+        return true;
+    }
+
+    int finish() {
+        if (run()) run()->print(game_.host->engine());
+        return drive() ? drive()->status() : 0;
+    }
+
+private:
+    ProfileRun* run() {
+        return profile_ ? &*profile_ : nullptr;
+    }
+    PackageLevelRun* drive() {
+        return package_run_ ? &*package_run_ : nullptr;
+    }
+
+    const LaunchOptions o_;
+    std::optional<ProfileRun> profile_;
+    std::optional<PackageLevelRun> package_run_;
+    GameHost game_;
+    int limit_;
+    int frames_ = 0;
+};
+
+/// Opens a run and goes through its frames: in a loop on the desktop, from the browser's loop in the page
+/// (`budget_ms` as run_browser_loop takes it).
+template <class Run>
+int run_frames(const LaunchOptions& o, const BuildList& list, [[maybe_unused]] double budget_ms) {
 #ifdef __EMSCRIPTEN__
     // The page outlives this call: the game lives on the heap for the browser's loop.
-    auto* game = new WindowedRun(o);
+    auto* game = new Run(o);
     if (!game->open(list)) return 1;
-    run_browser_loop([game] {
-        if (game->frame()) return true;
-        game->finish();
-        return false;
-    });
+    run_browser_loop(
+        [game] {
+            if (game->frame()) return true;
+            game->finish();
+            return false;
+        },
+        budget_ms);
 #else
-    WindowedRun game(o);
+    Run game(o);
     if (!game.open(list)) return 1;
     while (game.frame()) {
     }
@@ -407,28 +476,18 @@ int run_windowed(const LaunchOptions& o, const BuildList& list) {
 #endif
 }
 
+/// A page with no picture runs frames for this long of each animation frame, leaving the rest of it to
+/// the page's events and transfers.
+constexpr double headless_budget_ms = 10;
+
+}  // namespace
+
+int run_windowed(const LaunchOptions& o, const BuildList& list) {
+    return run_frames<WindowedRun>(o, list, 0);
+}
+
 int run_headless(const LaunchOptions& o, const BuildList& list) {
-    std::optional<ProfileRun> profile = profile_run(o);
-    ProfileRun* run = profile ? &*profile : nullptr;
-    std::optional<PackageLevelRun> package_run = package_level_run(o);
-    PackageLevelRun* drive = package_run ? &*package_run : nullptr;
-    GameHost game = start_host(o, list, !run, run);
-    if (!game.host) return 1;
-    auto& host = game.host;
-    Engine& engine = host->engine();
-    const int limit = o.frames > 0 || run || o.drive ? o.frames : 600;
-    for (int frames = 0; !engine.device().quit_requested && !finished(run, drive, engine, frames, limit);
-         ++frames) {
-        const auto start = Clock::now();
-        host->frame();
-        if (run) run->add(seconds_since(start), 0);
-        if (drive) {
-            drive->add(seconds_since(start), 0);
-            drive->after_frame(*host);
-        }
-    }
-    if (run) run->print(engine);
-    return drive ? drive->status() : 0;
+    return run_frames<HeadlessRun>(o, list, headless_budget_ms);
 }
 
 }  // namespace skyramp

@@ -49,8 +49,11 @@ void countDownTimer::describe(Describer<countDownTimer>& d) {
         .operation("SetTime", &countDownTimer::SetTime);
 }
 
-void countDownTimer::start() {
-    if (progress::read(engine().store(), progress::car_open) == bonus_car) totalTime += bonus_seconds;
+void countDownTimer::on_enable() {
+    if (!bonus_given_ && progress::read(engine().store(), progress::car_open) == bonus_car)
+        totalTime += bonus_seconds;
+    bonus_given_ = true;
+    if (!isFinished && timer) timer->text = countdown_text(totalTime);
 }
 
 void countDownTimer::update() {

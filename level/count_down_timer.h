@@ -18,7 +18,7 @@ namespace skyramp {
 // Kept as spelled: scene data names this type, its fields and its operations so.
 class countDownTimer : public Component {
 public:
-    /// Extra seconds for the car at "CarOpen" = bonus_car, given on the countdown's first frame.
+    /// Extra seconds for the car at "CarOpen" = bonus_car, given when the countdown is first shown.
     static constexpr int bonus_car = 1;
     static constexpr float bonus_seconds = 15;
 
@@ -29,8 +29,9 @@ public:
 
     static void describe(Describer<countDownTimer>& d);
 
-    /// Adds the car's time bonus.
-    void start() override;
+    /// Adds the car's time bonus the first time, and shows the time left at once: the label must never show
+    /// a limit that is not the level's, even for the frame before the first update.
+    void on_enable() override;
     /// Takes the frame's game-time step off and, until finished, rewrites the label.
     void update() override;
 
@@ -39,6 +40,9 @@ public:
     void UpdateLevelTimer(float totalSeconds);
     /// Sets the time left, for scene data that gives a mode its own limit (Expert has less time).
     void SetTime(float seconds) { totalTime = seconds; }
+
+private:
+    bool bonus_given_ = false;
 };
 
 }  // namespace skyramp

@@ -380,8 +380,10 @@ void UIController::closeRevivePanel() {
 
 void UIController::AfterClickingRevive() {
     GameManager::GameOver = false;
-    // Re-armed, so the revived drive can fail again; the failure silenced the engine.
+    // Re-armed, so the revived drive can fail again, for its own cause; the failure silenced the engine.
     GameManager::Level_Failed = false;
+    GameManager::LevelFailed_Cause.reset();
+    clear_text(Txt_Level_Failed);
     engine().audio().mixer().set_float("EngineVol", 0);
     btn_Respawn();
     stop_car_spin();
@@ -418,9 +420,10 @@ void UIController::stop_car_spin() {
 
 void UIController::restart_countdown() {
     if (!countTimer) return;
-    countTimer->set_enabled(true);
     countTimer->totalTime = std::max(countTimer->totalTime, 0.0f) + revive_seconds;
     countTimer->isFinished = false;
+    // Enabled last, so the label shows the extended time at once.
+    countTimer->set_enabled(true);
 }
 
 void UIController::write_coins() {
@@ -508,6 +511,9 @@ Sequence UIController::main_menu() {
 
 void UIController::Btn_LevelSelect() {
     if (!begin_exit()) return;
+    // From the pause: the menu's splash, when it has not run yet, waits in game time before its controller
+    // would restore the scale.
+    engine().time().set_time_scale(1);
     GameManager::MenuScreen = "LevelSelect";
     engine().scenes().load("Menu");
 }

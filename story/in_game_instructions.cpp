@@ -27,18 +27,22 @@ void In_Game_Instructions::on_enable() {
 }
 
 void In_Game_Instructions::update() {
-    if (engine().input().key_pressed(keys::next_page)) Btn_Next();
+    // The level ended under the open tip: it goes as if read, off the end panels, and wins nothing.
+    if (GameManager::GameOver)
+        end(false);
+    else if (engine().input().key_pressed(keys::next_page))
+        Btn_Next();
 }
 
 void In_Game_Instructions::Btn_Next() {
-    if (!pages_.next(Story, CurrentIndex, txt, NextBtn)) end();
+    if (!pages_.next(Story, CurrentIndex, txt, NextBtn)) end(WinTrigger);
 }
 
-void In_Game_Instructions::end() {
+void In_Game_Instructions::end(bool win) {
     story::set_all_shown(ObjectToActivate, true);
     story::set_all_shown(ObjectToDeActivate, false);
     story::write(Current_Text, Objective);
-    if (WinTrigger) GameManager::Level_Complete = true;
+    if (win) GameManager::Level_Complete = true;
     game_object().set_active(false);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Paged instructions met during the drive: typed at each Next (button or Return); after the last page the
 // end step switches its object lists, writes the objective into the task line, may raise the level-won
-// flag and hides the panel.
+// flag and hides the panel. A level that ends while the panel is open runs the end step, winning nothing.
 
 #include <string>
 #include <vector>
@@ -29,13 +29,15 @@ public:
     static void describe(Describer<In_Game_Instructions>& d);
     /// Clears the objective line, hides the end objects and types the next page (or ends).
     void on_enable() override;
+    /// Return pages on; a level that has ended closes the panel as read.
     void update() override;
 
     void Btn_Next();
     [[nodiscard]] int current_index() const { return CurrentIndex; }
 
 private:
-    void end();
+    /// The end step; `win` raises the level-won flag.
+    void end(bool win);
 
     int CurrentIndex = 0;
     story::PageTurner pages_;

@@ -1,5 +1,6 @@
 #include "world/gui_manager.h"
 
+#include "level/game_manager.h"
 #include "platform/core/reflection.h"
 
 namespace skyramp {
@@ -12,7 +13,8 @@ void GUIManager::describe(Describer<GUIManager>& d) {
 }
 
 void GUIManager::paint(ScreenPass& pass) {
-    if (MiniMapTexture.empty() || !MiniMapMaterial) return;
+    // The map goes with the driving controls: the end panels are see-through and it would show under them.
+    if (GameManager::GameOver || MiniMapTexture.empty() || !MiniMapMaterial) return;
     pass.draw_texture(MiniMapTexture, *MiniMapMaterial, rectangle(pass.screen()));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Lays the minimap's render texture into its rectangle of the screen, beneath the HUD controls.
+// Lays the minimap's render texture into its rectangle of the screen, beneath the HUD controls, while the
+// level is being driven.
 
 #include <string>
 

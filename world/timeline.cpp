@@ -32,6 +32,12 @@ void Timeline::resume(Component& owner) {
         if (!run->live) launch(owner, run);
 }
 
+void Timeline::cancel() {
+    // A superseded round makes a live run's sequence end at its next wait.
+    for (auto& run : runs_) ++run->round;
+    runs_.clear();
+}
+
 std::size_t Timeline::pending() const {
     return static_cast<std::size_t>(
         std::count_if(runs_.begin(), runs_.end(), [](const auto& r) { return r->next < r->at.size(); }));

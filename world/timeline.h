@@ -27,6 +27,8 @@ public:
     void pause(const Component& owner);
     /// Call from the owner's on_enable: goes on with every unfinished run.
     void resume(Component& owner);
+    /// Drops every run with its steps still to come.
+    void cancel();
     /// Runs with steps still to come.
     [[nodiscard]] std::size_t pending() const;
 

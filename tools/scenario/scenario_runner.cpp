@@ -6,15 +6,15 @@
 #include <limits>
 #include <ostream>
 
-#include "platform/store/analytics.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/backends/headless/game_bindings.h"
 #include "platform/content/content_service.h"
 #include "platform/core/layers.h"
-#include "platform/store/log.h"
 #include "platform/core/reflection.h"
 #include "platform/core/scene_reader.h"
+#include "platform/store/analytics.h"
+#include "platform/store/log.h"
 #include "platform/ui/ui_elements.h"
 #include "platform/view/view_system.h"
 
@@ -284,8 +284,9 @@ ScenarioRunner::Error ScenarioRunner::run_step(const json& step) {
         kind = key;
     }
     if (kind.empty()) return "unknown step \"" + step.begin().key() + "\"";
-    if (auto it = steps().find(kind); it != steps().end()) return (this->*it->second)(step);
-    return handlers_.at(kind)(step, *harness_);
+    // An added step wins over the runner's own of that name (the game's keys, which may go to an ad).
+    if (auto it = handlers_.find(kind); it != handlers_.end()) return it->second(step, *harness_);
+    return (this->*steps().at(kind))(step);
 }
 
 GameObject* ScenarioRunner::object_at(const json& path, Error& error) {

@@ -23,7 +23,8 @@ class ViewSystem;
 
 class ScenarioRunner {
 public:
-    /// A step kind added by a part of the platform (the ad network, for one); returns an error text or none.
+    /// A step kind added by a part of the platform (the ad network, for one), or one that takes the place of
+    /// the runner's own of that name; returns an error text or none.
     using StepHandler =
         std::function<std::optional<std::string>(const nlohmann::json& step, Harness& harness)>;
     /// Called on every fresh harness (start and restart) so platform pieces can attach to the new engine.
