@@ -10,8 +10,8 @@
 #include "platform/backends/headless/harness.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/rigidbody.h"
-#include "tools/driver/waypoint_driver.h"
 #include "progress/player_progress.h"
+#include "tools/driver/waypoint_driver.h"
 
 namespace skyramp {
 
@@ -41,6 +41,8 @@ constexpr double longest_drive_seconds = 240;
 constexpr double crash_after_seconds = 8;
 constexpr double pause_after_seconds = 5;
 constexpr double restart_after_seconds = 6;
+/// A car standing this long away from any signal is wedged: the soak presses RESPAWN, as a player would.
+constexpr double wedged_after_seconds = 15;
 constexpr float drop_sides[] = {30, -30, 50, -50, 80, -80};  ///< metres beside the car to drop it
 constexpr float ground_height = 2;                           ///< metres: below this is the ground
 constexpr double census_patience_seconds = 90;
@@ -161,6 +163,7 @@ bool SoakPlayer::drive(int level, bool expert, bool detours) {
     // Which detour this level takes; after a restart it takes none, so it is driven through.
     const std::int64_t turn = detours ? levels_started_ % 21 : 1;
     bool crashed = false, paused = false, restarted = false;
+    double wedged_for = 0;
     const double start = host_.engine().time().game_time();
     while (!GameManager::levelFinished) {
         const double driven = host_.engine().time().game_time() - start;
@@ -187,8 +190,19 @@ bool SoakPlayer::drive(int level, bool expert, bool detours) {
             return drive(level, expert, false);
         }
         if (!step()) return false;
+        if (!unwedge(wedged_for)) return false;
     }
     return true;
+}
+
+bool SoakPlayer::unwedge(double& wedged_for) {
+    GameObject* car = GameManager::GM ? GameManager::GM->PlayerCar.get() : nullptr;
+    auto* body = car ? car->get_component<Rigidbody>() : nullptr;
+    wedged_for = body && glm::length(body->velocity()) < 0.5f ? wedged_for + step_seconds : 0;
+    if (wedged_for < wedged_after_seconds) return true;
+    wedged_for = 0;
+    ++detours_["respawn when wedged"];
+    return click("LevelHUD/InGame/ReSpawn");
 }
 
 std::string SoakPlayer::where(const WaypointDriver& driver) const {
