@@ -19,6 +19,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_elements.h"
 #include "tests/app/shipped_level.h"
+#include "tests/support/screen_layout.h"
 #include "world/collision_prompt.h"
 #include "world/fire_collision.h"
 
@@ -27,24 +28,8 @@ namespace {
 
 constexpr double frame = 1.0 / 60.0;
 
-struct Screen {
-    int width, height;
-};
-
 std::string hud(std::string_view path) {
     return "LevelHUD/" + std::string(path);
-}
-
-bool overlap(const render::UiRect& a, const render::UiRect& b) {
-    return a.position.x < b.position.x + b.size.x && b.position.x < a.position.x + a.size.x &&
-           a.position.y < b.position.y + b.size.y && b.position.y < a.position.y + a.size.y;
-}
-
-std::string describe(const render::UiRect& r) {
-    std::ostringstream out;
-    out << '(' << static_cast<int>(r.position.x) << ',' << static_cast<int>(r.position.y) << ' '
-        << static_cast<int>(r.size.x) << 'x' << static_cast<int>(r.size.y) << ')';
-    return out.str();
 }
 
 /// Every driving control of every scheme.
@@ -570,15 +555,8 @@ TEST_P(ScreenLayoutTest, ExitPanelOverALoadingOverlayKeepsItsButtonsClear) {
     EXPECT_TRUE(h.shown("MenuCanvas/Loading_2"));
 }
 
-const auto supported_screens = ::testing::Values(Screen{1600, 900}, Screen{1920, 1080}, Screen{2000, 900},
-                                                 Screen{2340, 1080}, Screen{1600, 1200}, Screen{1024, 768});
-
-std::string screen_name(const ::testing::TestParamInfo<Screen>& info) {
-    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-}
-
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayoutTest, supported_screens, screen_name);
-INSTANTIATE_TEST_SUITE_P(Screens, PanelLayoutTest, supported_screens, screen_name);
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayoutTest, ::testing::ValuesIn(supported_screens), screen_name);
+INSTANTIATE_TEST_SUITE_P(Screens, PanelLayoutTest, ::testing::ValuesIn(supported_screens), screen_name);
 
 }  // namespace
 }  // namespace skyramp::testing

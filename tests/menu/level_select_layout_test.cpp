@@ -12,25 +12,10 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "tests/menu/menu_fixture.h"
+#include "tests/support/screen_layout.h"
 
 namespace skyramp::testing {
 namespace {
-
-struct Screen {
-    int width, height;
-};
-
-bool overlap(const render::UiRect& a, const render::UiRect& b) {
-    return a.position.x < b.position.x + b.size.x && b.position.x < a.position.x + a.size.x &&
-           a.position.y < b.position.y + b.size.y && b.position.y < a.position.y + a.size.y;
-}
-
-std::string describe(const render::UiRect& r) {
-    std::ostringstream out;
-    out << '(' << static_cast<int>(r.position.x) << ',' << static_cast<int>(r.position.y) << ' '
-        << static_cast<int>(r.size.x) << 'x' << static_cast<int>(r.size.y) << ')';
-    return out.str();
-}
 
 class LevelSelectLayoutTest : public MenuTest, public ::testing::WithParamInterface<Screen> {
 protected:
@@ -111,14 +96,7 @@ TEST_P(LevelSelectLayoutTest, NoBannerCoversALevelButtonTheTitleOrThePanelsButto
     }
 }
 
-std::string screen_name(const ::testing::TestParamInfo<Screen>& info) {
-    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-}
-
-INSTANTIATE_TEST_SUITE_P(Screens, LevelSelectLayoutTest,
-                         ::testing::Values(Screen{1600, 900}, Screen{1920, 1080}, Screen{2000, 900},
-                                           Screen{2340, 1080}, Screen{1600, 1200}, Screen{1024, 768}),
-                         screen_name);
+INSTANTIATE_TEST_SUITE_P(Screens, LevelSelectLayoutTest, ::testing::ValuesIn(supported_screens), screen_name);
 
 }  // namespace
 }  // namespace skyramp::testing
