@@ -1,9 +1,10 @@
 // Every level can be driven from start to finish: a scripted driver presses the pedals and steering of the
 // real level scene, in each mode, and the level must end completed, never failed, in a time its stars and
-// countdown were set from, staying far enough ahead of every police chase. Every car finishes the first and
-// the hardest drive, and a drive repeats exactly.
+// countdown were set from, staying far enough ahead of every police chase, and no bend throwing the car off
+// its deck. Every car finishes the first and the hardest drive, and a drive repeats exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
@@ -13,6 +14,8 @@
 #include "app/scripted_level.h"
 #include "level/count_down_timer.h"
 #include "menu/menu_controllers.h"
+#include "platform/physics/physics_system.h"
+#include "platform/physics/physics_world.h"
 #include "tests/app/shipped_level.h"
 #include "tools/level_drive/chase_lead.h"
 
@@ -44,7 +47,8 @@ struct Outcome {
     float countdown = 0;  ///< the time limit the driving started with
     Vec3 position{};
     Quat rotation{};
-    double chase_lead = 0;  ///< least seconds ahead of a police chaser
+    double chase_lead = 0;          ///< least seconds ahead of a police chaser
+    double longest_off_a_bend = 0;  ///< most seconds on end with no wheel on a curved piece's deck
     size_t chases = 0, chases_set_off = 0;
 };
 
@@ -64,10 +68,13 @@ protected:
         WaypointDriver& driver = drive(d.expert);
         GameObject& mode = *h.find(d.expert ? "ExpertMode" : "EasyMode");
         ChaseLead lead(mode);
+        double off_a_bend = 0;
         for (int i = 0; i < longest_drive * 10 && !GameManager::levelFinished && !GameManager::Level_Failed;
              ++i) {
             h.advance_game(0.1);
             lead.sample(mode, car_position());
+            off_a_bend = thrown_off_a_bend() ? off_a_bend + 0.1 : 0;
+            out.longest_off_a_bend = std::max(out.longest_off_a_bend, off_a_bend);
         }
         out.chase_lead = lead.least();
         out.chases = lead.chases();
@@ -78,6 +85,16 @@ protected:
         EXPECT_TRUE(GameManager::levelFinished) << "stopped at waypoint " << driver.next() << " of "
                                                 << driver.waypoints.size() << " at " << where();
         EXPECT_FALSE(GameManager::Level_Failed) << failure_text() << " at waypoint " << driver.next();
+    }
+
+    /// No wheel touches, right over a curved piece: no jump is built on a bend, so the bend threw the car.
+    [[nodiscard]] bool thrown_off_a_bend() {
+        if (car()->get_component<CarController>()->wheels_on_ground() > 0) return false;
+        physics::RayFilter filter;
+        filter.ignore = body().body();
+        const auto hit = h.physics().world().raycast(car_position(), {0, -1, 0}, 3, filter);
+        const GameObject* under = hit ? h.physics().object_of(hit->user) : nullptr;
+        return under && under->name == "Curve";
     }
 
     [[nodiscard]] std::string where() const {
@@ -112,6 +129,7 @@ TEST_P(ReferenceDriveTest, CarZeroFinishesWithinTimesSetFromThisDrive) {
     EXPECT_LT(gm._threeStars, gm._twoStars);
     EXPECT_LE(gm._twoStars + 10, out.countdown) << "the countdown leaves no room for two stars";
     EXPECT_EQ(out.chases_set_off, out.chases) << "a police chase of the level never set off";
+    EXPECT_LE(out.longest_off_a_bend, 0.25) << "seconds a bend threw the car off its deck";
     if (out.chases > 0) {
         EXPECT_GE(out.chase_lead, d.expert ? 3 : 5) << "seconds ahead of the police";
     }

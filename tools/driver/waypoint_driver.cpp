@@ -161,6 +161,7 @@ void WaypointDriver::rejoin(Vec3 position) {
 }
 
 void WaypointDriver::fixed_update() {
+    waiting_ = false;
     GameObject* car = engine().find_with_tag(carTag);
     if (!car || waypoints.empty() || next_ >= waypoints.size()) {
         press(0, 0);
@@ -200,6 +201,7 @@ void WaypointDriver::fixed_update() {
     have_heading_ = true;
     const float steer = std::clamp((turn - yaw_damping * yaw_rate) * gain, -1.0f, 1.0f);
     if (hold_speed < 0.5f) {
+        waiting_ = true;
         // Waiting at a signal: stand on the brake, and do not take the standstill for a wall.
         stuck_for_ = 0;
         press(speed > 0.2f ? -1.0f : 0.0f, steer);

@@ -34,6 +34,8 @@ public:
 
     /// Index of the waypoint driven to; waypoints.size() once a route without loop is done.
     [[nodiscard]] size_t next() const { return next_; }
+    /// Whether the car stands on the brake for a signal ahead; a laser can keep it there for 18 s.
+    [[nodiscard]] bool waiting_at_signal() const { return waiting_; }
     void fixed_update() override;
     void on_disable() override;
 
@@ -75,6 +77,7 @@ private:
     float dark_for_ = 0;                     ///< seconds the held signal has been out
     float stuck_for_ = 0;                    ///< seconds at a crawl with the pedal down
     float reverse_for_ = 0;                  ///< seconds left of backing out of a wall
+    bool waiting_ = false;                   ///< standing for a signal
 };
 
 }  // namespace skyramp

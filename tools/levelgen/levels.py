@@ -65,6 +65,8 @@ CATCH_ZONE = [3.6, 2.5, 7.0]  # a police car's catch trigger
 SIREN_ZONE = [24.0, 3.0, 60.0]  # the player inside it sets off the police car's lights and siren
 DRIVER_TOP_SPEED = 22.0
 CORNER_GRIP = 8.0  # m/s^2 of sideways pull the scripted driver allows itself in a curve
+BANK_EASE = 0.2  # share of a banked arc, at each end, over which the bank eases in from flat
+S_BEND_BANK_EASE = 0.45
 SWERVE_SPEED = 15.0  # m/s past a police car, slow enough to change lanes between two of them
 GROUND_MARGIN = 400.0  # ground beyond the farthest deck, so nothing reachable is open air
 TRAFFIC_SPEED = 9.0
@@ -256,20 +258,30 @@ def painted_box(name: str, position, size, color, **extra) -> dict:
             "components": [renderer(shape="box", size=list(size), color=color, **extra)]}
 
 
-def deck_shape(piece: Piece) -> dict:
+def in_s_bend(piece: Piece, mode: Mode) -> bool:
+    """Whether a curve meets a curve that turns the other way: their banks flip through level at the seam."""
+    index = next(k for k, p in enumerate(mode.pieces) if p is piece)
+    neighbours = mode.pieces[max(0, index - 1):index] + mode.pieces[index + 1:index + 2]
+    return piece.kind == "curve" and any(n.kind == "curve" and n.angle * piece.angle < 0 for n in neighbours)
+
+
+def deck_shape(piece: Piece, mode: Mode) -> dict:
     """The renderer fields that give a piece's deck its shape."""
     if piece.kind == "straight":
         shape = {"shape": "track", "length": piece.length}
     else:
+        # Where the bank flips sides, a short ease makes a crest at the seam that throws a fast car off line
+        # and onto the rail; over most of the arc the roll stays within what the suspension follows.
+        ease = S_BEND_BANK_EASE if in_s_bend(piece, mode) else BANK_EASE
         shape = {"shape": "curve", "curveRadius": piece.radius, "angle": piece.angle, "bank": piece.bank,
-                 "bankEase": 0.2}
+                 "bankEase": ease}
     if piece.rise:
         shape["rise"] = piece.rise
     return shape
 
 
 def deck_piece(piece: Piece, mode: Mode) -> dict:
-    shape = deck_shape(piece)
+    shape = deck_shape(piece, mode)
     if "wall" in piece.features:
         shape["rails"] = False  # the car rides up the walls from the deck's edge
     return {"name": "Straight" if piece.kind == "straight" else "Curve", "layer": "Track",

@@ -181,7 +181,7 @@ def map_track(mode, ground) -> dict:
     color = max(MAP_TRACK_COLORS, key=lambda c: contrast(c, ground))
     return {"name": "Minimap Track", "layer": "Radar", "children": [
         {"name": "Map Piece", "layer": "Radar", "transform": lv.place(piece.start, lv.DECK + MAP_TRACK_LIFT),
-         "components": [lv.renderer(**lv.deck_shape(piece), width=mode.width, thickness=0.1, rails=False,
+         "components": [lv.renderer(**lv.deck_shape(piece, mode), width=mode.width, thickness=0.1, rails=False,
                                     color=lv.rgba(color), castShadows=False)]}
         for piece in mode.pieces]}
 

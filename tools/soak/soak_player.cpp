@@ -190,18 +190,19 @@ bool SoakPlayer::drive(int level, bool expert, bool detours) {
             return drive(level, expert, false);
         }
         if (!step()) return false;
-        if (!unwedge(wedged_for)) return false;
+        if (!unwedge(*driver, variant(level, expert), wedged_for)) return false;
     }
     return true;
 }
 
-bool SoakPlayer::unwedge(double& wedged_for) {
+bool SoakPlayer::unwedge(const WaypointDriver& driver, const std::string& variant_name, double& wedged_for) {
     GameObject* car = GameManager::GM ? GameManager::GM->PlayerCar.get() : nullptr;
     auto* body = car ? car->get_component<Rigidbody>() : nullptr;
-    wedged_for = body && glm::length(body->velocity()) < 0.5f ? wedged_for + step_seconds : 0;
+    const bool still = body && glm::length(body->velocity()) < 0.5f && !driver.waiting_at_signal();
+    wedged_for = still ? wedged_for + step_seconds : 0;
     if (wedged_for < wedged_after_seconds) return true;
     wedged_for = 0;
-    ++detours_["respawn when wedged"];
+    ++detours_["respawn when wedged on " + variant_name];
     return click("LevelHUD/InGame/ReSpawn");
 }
 

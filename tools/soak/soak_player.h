@@ -50,8 +50,9 @@ private:
     std::optional<Vec3> open_air_beside(const GameObject& car);
     bool crash_and_revive();
     bool pause_and_resume();
-    /// Presses RESPAWN once the car has stood still too long (wedged on the track); false when it cannot.
-    bool unwedge(double& wedged_for);
+    /// Presses RESPAWN once the car has stood still too long, not waiting at a signal (wedged on the
+    /// track); false when it cannot.
+    bool unwedge(const WaypointDriver& driver, const std::string& variant_name, double& wedged_for);
     bool collect_reward();
     bool leave_level(int level, bool expert, Exit exit);
     bool back_in_menu();
