@@ -23,6 +23,10 @@ public:
     void paint(ScreenPass& pass) override;
     /// The minimap's rectangle in pixels of a `screen`-sized window, origin top left.
     [[nodiscard]] render::UiRect rectangle(glm::ivec2 screen) const;
+
+private:
+    /// A level without its screens controller draws the map whenever it is not over.
+    [[nodiscard]] static bool driving_controls_shown();
 };
 
 }  // namespace skyramp

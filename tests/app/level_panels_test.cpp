@@ -137,11 +137,23 @@ TEST_F(LevelPanelsTest, HazardTipClosesAtTheLevelsEnd) {
     }
 }
 
-// [Minimap] The minimap goes with the driving controls: the end panels are see-through, and nothing of the
-// map shows under the failure, claim or complete panels; a revive brings it back.
+// [Minimap] The minimap goes with the driving controls: the end and pause panels are see-through, and
+// nothing of the map shows under the pause, failure, claim or complete panels, nor over the opening
+// cutscene; a resume or a revive brings it back.
 TEST_F(LevelPanelsTest, MinimapLeavesWithTheDrivingControls) {
+    h.engine().store().set_int("TutorialDone", 1);
+    ASSERT_TRUE(h.load("2"));
+    h.advance_game(3);
+    ASSERT_TRUE(h.shown("CutsceneRig"));
+    EXPECT_FALSE(minimap_drawn()) << "over the opening cutscene";
     ASSERT_NO_FATAL_FAILURE(start_level(1));
     ASSERT_TRUE(minimap_drawn());
+    ASSERT_TRUE(h.click("LevelHUD/InGame/Btn_Pause"));
+    h.advance_real(0.5);
+    EXPECT_FALSE(minimap_drawn()) << "under the pause panel";
+    ASSERT_TRUE(h.click("LevelHUD/Level_Pause/Panel_Anim/Btn_Resume"));
+    h.advance_game(1);
+    EXPECT_TRUE(minimap_drawn()) << "after the resume";
     GameManager::GM->callLevelFail("You crashed off the highway!");
     ASSERT_NO_FATAL_FAILURE(run_to_the_failure_panel());
     EXPECT_FALSE(minimap_drawn()) << "under the failure panel";
