@@ -490,23 +490,24 @@ ReadError read_controller(const json& doc, Controller& controller, ControllerRea
 // ---- playing -----------------------------------------------------------------------------------------
 
 /// The value of keys at time `t`: held before the first and after the last key, interpolated between
-/// (bools hold until the next key).
+/// (bools hold until the next key). `t` is the clip's own double time: rounded to a float it could reach a
+/// key a frame before the events at that time fire.
 template <class V>
-V sample_keys(const std::vector<Key<V>>& keys, float t) {
+V sample_keys(const std::vector<Key<V>>& keys, double t) {
     const auto after = std::upper_bound(keys.begin(), keys.end(), t,
-                                        [](float time, const Key<V>& k) { return time < k.time; });
+                                        [](double time, const Key<V>& k) { return time < k.time; });
     if (after == keys.begin()) return keys.front().value;
     const Key<V>& before = *(after - 1);
     if constexpr (std::is_same_v<V, bool>) {
         return before.value;
     } else {
         if (after == keys.end()) return before.value;
-        const float u = (t - before.time) / (after->time - before.time);
+        const auto u = static_cast<float>((t - before.time) / (after->time - before.time));
         return before.value * (1 - u) + after->value * u;
     }
 }
 
-void apply_track(const Track& track, float t) {
+void apply_track(const Track& track, double t) {
     GameObject* g = track.target.get();
     if (!g) return;
     Transform& transform = g->transform();
@@ -613,6 +614,11 @@ bool Animator::has_controller() {
     return true;
 }
 
+void Animator::on_enable() {
+    if (!has_controller()) return;
+    for (size_t i = 0; i < layers_.size() && active_and_enabled(); ++i) sample(i);
+}
+
 void Animator::update() {
     if (physics) return;
     const Time& time = engine().time();
@@ -647,7 +653,7 @@ void Animator::sample(size_t index) {
     const LayerRun& run = layers_[index];
     const State& state = controller_->layers[index].states[run.state];
     if (!state.clip) return;
-    for (const Track& track : state.clip->tracks) apply_track(track, static_cast<float>(run.time));
+    for (const Track& track : state.clip->tracks) apply_track(track, run.time);
 }
 
 bool Animator::take_transition(size_t index) {

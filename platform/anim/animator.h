@@ -94,6 +94,9 @@ public:
     [[nodiscard]] bool has_controller();
 
     void awake() override { (void)has_controller(); }
+    /// Poses the objects as the current state stands, so a clip switched on mid-frame (a cutscene's next
+    /// shot) shows its first pose in that frame, not the rig's rest pose.
+    void on_enable() override;
     void update() override;
     void fixed_update() override;
 

@@ -7,6 +7,7 @@
 #include "level/count_down_timer.h"
 #include "platform/anim/animator.h"
 #include "platform/ui/touch_button.h"
+#include "platform/view/camera.h"
 #include "story/instructions.h"
 #include "tests/app/shipped_level.h"
 
@@ -109,6 +110,14 @@ struct HandOver {
 
 class CutsceneLevelTest : public StoryLevelTest {
 protected:
+    /// Whether a shown full-screen camera draws the frame.
+    bool a_camera_films() {
+        for (const Camera* camera : h.engine().find_components<Camera>())
+            if (camera->enabled() && camera->game_object().shown() && camera->full_screen() &&
+                camera->targetTexture.empty())
+                return true;
+        return false;
+    }
     HandOver hand_over() {
         return {h.shown(rig),           h.shown("Captions"),        h.shown("Skip"),
                 h.shown("Main Camera"), h.shown("LevelHUD/InGame"), starts_};
@@ -146,6 +155,19 @@ TEST_P(CutsceneLevelTest, TheOpeningCutscenePlaysItsChainToTheThreeTwoOneAndADri
     }
     EXPECT_EQ(played, (HandOver{false, false, false, true, true, 1}));
     EXPECT_EQ(skipped, played);
+}
+
+// Every frame from the load to the driving is filmed by a shot or the main camera: a frame without one
+// would be drawn from the world's origin, under the deck.
+TEST_P(CutsceneLevelTest, EveryFrameFromTheFirstShotToTheDrivingHasACamera) {
+    ASSERT_NO_FATAL_FAILURE(open(2));
+    int unfilmed = 0, frames = 0;
+    for (; frames < 60 * 20 && starts_ == 0; ++frames) {
+        h.frame();
+        if (!a_camera_films()) ++unfilmed;
+    }
+    ASSERT_EQ(starts_, 1) << "the driving never started";
+    EXPECT_EQ(unfilmed, 0) << "frames of " << frames;
 }
 
 TEST_P(CutsceneLevelTest, PedalsAnswerAClickAfterTheEndingFadeAndTheClosingLinesCompleteTheLevel) {
