@@ -115,8 +115,10 @@ TEST_F(LevelPanelsTest, HazardTipClosesAtTheLevelsEnd) {
     for (const auto& end : ends) {
         SCOPED_TRACE(end.name);
         ASSERT_NO_FATAL_FAILURE(start_level(1));
-        // The car starts in the band's zone: the band is open once the player has the car.
         auto* band = h.find("EasyMode/Tip Canvas/Tip Panel")->get_component<UiOpenClose>();
+        EXPECT_FALSE(band->is_open()) << "the car starts short of the band's zone";
+        enter_zone("Tip Zone");
+        h.advance_game(1);
         ASSERT_TRUE(band->is_open());
         if (!end.wait_for_the_band) {
             enter_zone("Tip Close Zone");
@@ -133,6 +135,8 @@ TEST_F(LevelPanelsTest, HazardTipClosesAtTheLevelsEnd) {
         drive();
         for (int i = 0; i < 300 && car_position().z < close_zone_z + 3; ++i) h.advance_game(0.1);
         ASSERT_GT(car_position().z, close_zone_z + 3) << "the driver never passed the band's close zone";
+        EXPECT_TRUE(band->is_open()) << "the band opened again in its zone";
+        h.advance_game(1);  // the band's delay
         EXPECT_FALSE(band->is_open()) << "the band's zones lost step with it";
     }
 }

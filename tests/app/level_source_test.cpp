@@ -18,8 +18,8 @@
 #include "platform/core/game_object.h"
 #include "platform/core/scene_manager.h"
 #include "platform/view/mesh_renderer.h"
-#include "tools/driver/waypoint_driver.h"
 #include "tests/app/shipped_level.h"
+#include "tools/driver/waypoint_driver.h"
 
 namespace skyramp::testing {
 namespace {
@@ -195,11 +195,16 @@ TEST_F(LevelSourceTest, LengtheningAPieceMovesEverythingAfterItAndTheDriverStill
 }
 
 /// `pieces` (TOML) put in after the first piece of [easy].
+/// The source with `pieces` put in before piece `before` (1 is the first) of [easy]; empty without it.
+std::string with_pieces_before(const std::string& source, const std::string& pieces, int before) {
+    auto at = source.find("[[easy.piece]]");
+    for (int k = 1; k < before && at != std::string::npos; ++k) at = source.find("[[easy.piece]]", at + 1);
+    if (at == std::string::npos) return {};
+    return source.substr(0, at) + pieces + "\n" + source.substr(at);
+}
+
 std::string with_pieces_after_the_first(const std::string& source, const std::string& pieces) {
-    const auto easy = source.find("[[easy.piece]]");
-    const auto second = easy == std::string::npos ? easy : source.find("[[easy.piece]]", easy + 1);
-    if (second == std::string::npos) return {};
-    return source.substr(0, second) + pieces + "\n" + source.substr(second);
+    return with_pieces_before(source, pieces, 2);
 }
 
 constexpr float climb_length = 60, climb_rise = 6;
@@ -291,11 +296,12 @@ struct RefusedPiece {
     const char* name;
     const char* piece;    ///< TOML of a piece put in after the first one of [easy]
     const char* message;  ///< what the generator's refusal says
+    bool first = false;   ///< the piece goes in as the first one instead, where the car starts
 };
 
-const std::string* refused_piece = nullptr;
+const RefusedPiece* refused_piece = nullptr;
 std::string with_the_refused_piece(const std::string& source) {
-    return with_pieces_after_the_first(source, *refused_piece);
+    return with_pieces_before(source, refused_piece->piece, refused_piece->first ? 1 : 2);
 }
 
 TEST_F(LevelSourceTest, PiecesThatCannotBeDrivenAreRefusedNamingThePiece) {
@@ -317,11 +323,13 @@ TEST_F(LevelSourceTest, PiecesThatCannotBeDrivenAreRefusedNamingThePiece) {
         {"unknown wall key",
          "[[easy.piece]]\nstraight = 40\nwall = [{ side = 1, at = 5, length = 9, height = 2, tilt = 3 }]\n",
          "wall 1: unknown key(s) tilt"},
+        {"tip zone under the starting car",
+         "[[easy.piece]]\nstraight = 40\nhazards = [{ kind = \"tip\", at = 9, text = \"Go!\" }]\n",
+         "piece 1 hazard 1: a tip at 9 m opens on the car at the start", true},
     };
     for (const RefusedPiece& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string piece = c.piece;
-        refused_piece = &piece;
+        refused_piece = &c;
         const fs::path root = copy_sources(with_the_refused_piece, "level_source_refused");
         const std::string command = generate_command(root) + " 2> " + (root / "refusal.txt").string();
         EXPECT_NE(std::system(command.c_str()), 0) << command;

@@ -10,7 +10,7 @@
                { kind = "vent", at = 25, side = 1 },             # a steam vent that puffs now and then
                { kind = "flame", at = 30, side = -1 },           # a flame vent at the edge, its jet over the
                                                                  # outer lane now and then: it fails the level
-               { kind = "tip", at = 5, text = "..." }]           # a tip panel opened as the car passes
+               { kind = "tip", at = 14, text = "..." }]          # a tip panel opened as the car passes
 
 `at` is metres along the piece; `side` puts a prop left (-1) or right (1) of the deck. The level's kill target
 is the number of fires of a mode (both modes have the same); every fire's last item opens the mode's gates.
@@ -28,6 +28,7 @@ ENTRY_KEYS = {"kind", "at", "side", "pad", "wait", "ramp", "text"}
 HAZARD_LAYER = "Hazard"  # cars drive through it, water hits it
 STEEL = [0.32, 0.34, 0.38, 1]
 RED = [1.0, 0.12, 0.1, 1]
+TIP_ZONE_DEPTH = 3.0  # metres along the deck of the zone that opens a tip
 LASER_HOLD = 5.5  # the scripted driver waits this far before a laser beam: near, so a dark phase gets it through
 GATE_HOLD = 9.0  # and before a closed gate
 GATE_CLEAR = 2.2  # seconds after the last fire until the gate lamp turns green: the boom is high over the deck by then
@@ -354,10 +355,10 @@ def tip(piece: Piece, entry: dict, mode, ctx: _Context) -> list[dict]:
             "children": [{"name": "Label", "components": [
                 {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-40, 0]}},
                 {"type": "Text", "fields": {"text": entry["text"], "fontSize": 28, "bold": True}}]}]}]}
-    open_zone = _car_zone("Tip Zone", piece.at(entry["at"]), [mode.width + 2, 4, 3],
+    open_zone = _car_zone("Tip Zone", piece.at(entry["at"]), [mode.width + 2, 4, TIP_ZONE_DEPTH],
                           [call(panel, "AnimDelay", "StartAnim")])
     # Closed again near the piece's end, so the zone moves with its piece when the track is edited.
-    close_zone = _car_zone("Tip Close Zone", piece.at(piece.span - 3), [mode.width + 2, 4, 3],
+    close_zone = _car_zone("Tip Close Zone", piece.at(piece.span - 3), [mode.width + 2, 4, TIP_ZONE_DEPTH],
                            [call(panel, "AnimDelay", "StartAnim")])
     return [canvas, open_zone, close_zone]
 

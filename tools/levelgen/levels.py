@@ -65,6 +65,8 @@ CATCH_ZONE = [3.6, 2.5, 7.0]  # a police car's catch trigger
 SIREN_ZONE = [24.0, 3.0, 60.0]  # the player inside it sets off the police car's lights and siren
 DRIVER_TOP_SPEED = 22.0
 CORNER_GRIP = 8.0  # m/s^2 of sideways pull the scripted driver allows itself in a curve
+SPAWN_ALONG = 8.0  # metres into the first piece where the car starts
+CAR_REACH = 2.5  # metres from a car's centre to its nose
 BANK_EASE = 0.2  # share of a banked arc, at each end, over which the bank eases in from flat
 S_BEND_BANK_EASE = 0.45
 SWERVE_SPEED = 15.0  # m/s past a police car, slow enough to change lanes between two of them
@@ -178,6 +180,15 @@ def _check_heights(pieces: list[Piece], where: str) -> None:
                               f" below {LOWEST_DECK} m")
 
 
+def _check_start_clear(first: Piece, where: str) -> None:
+    """A tip's zone that takes in the car where it starts opens its band over the opening cutscene."""
+    clear = SPAWN_ALONG + CAR_REACH + hazards.TIP_ZONE_DEPTH / 2
+    for index, entry in enumerate(first.features.get("hazards", [])):
+        if entry["kind"] == "tip" and entry["at"] <= clear:
+            raise SourceError(f"{where} hazard {index + 1}: a tip at {entry['at']} m opens on the car at the start;"
+                              f" put it past {clear:.0f} m")
+
+
 def _hints(table: dict, where: str) -> list[tuple[float, str]]:
     hints = []
     for index, hint in enumerate(table.get("hint", [])):
@@ -195,6 +206,7 @@ def _mode(name: str, table: dict, level_hints: list, where: str) -> Mode:
         raise SourceError(f"{where}: the finish stands on a straight last piece")
     lay_out(pieces, ORIGIN)
     _check_heights(pieces, where)
+    _check_start_clear(pieces[0], f"{where} piece 1")
     mode = Mode(name, _require(table, "width", where), list(_require(table, "color", where)), pieces,
                 _hints(table, where) or level_hints, table.get("countdown"))
     mode.radar = radar.source(table, where)
@@ -587,7 +599,7 @@ def world_objects(level: Level) -> list[dict]:
     fail = {"name": "Fail Zone", "transform": {"position": [cx, 1.5, cz], "rotation": [0, 0, 0]}, "components": [
         box([sx, 5, sz], trigger=True),
         car_trigger([call(GAME_MANAGER, "GameManager", "callLevelFail", {"text": level.fail_text})])]}
-    spawn = ORIGIN.moved(8)
+    spawn = ORIGIN.moved(SPAWN_ALONG)
     return [
         {"name": "Directional Light", "transform": {"rotation": list(look["light_rotation"])},
          "components": [{"type": "Light", "fields": light}, {"type": "Atmosphere", "fields": atmosphere}]},
