@@ -171,7 +171,10 @@ void WaypointDriver::fixed_update() {
     const float dt = static_cast<float>(engine().time().delta());
     // Put back on the track (a respawn, a revive): pick the route up where the car now stands.
     if (have_last_ && glm::length(t.position() - last_position_) > put_back_distance) rejoin(t.position());
-    const float speed = have_last_ && dt > 0 ? glm::length(t.position() - last_position_) / dt : 0;
+    const Vec3 moved = have_last_ && dt > 0 ? (t.position() - last_position_) / dt : Vec3{0, 0, 0};
+    const float speed = glm::length(moved);
+    // Negative while rolling backwards: the brake pedal would then drive the car on in reverse.
+    const float forward_speed = glm::dot(moved, t.forward());
     last_position_ = t.position();
     have_last_ = true;
     // A signal that stops the car: plan to stand still just short of its waypoint and do not pass it.
@@ -202,9 +205,10 @@ void WaypointDriver::fixed_update() {
     const float steer = std::clamp((turn - yaw_damping * yaw_rate) * gain, -1.0f, 1.0f);
     if (hold_speed < 0.5f) {
         waiting_ = true;
-        // Waiting at a signal: stand on the brake, and do not take the standstill for a wall.
+        // Waiting at a signal: stand on the brake against the way the car rolls, and do not take the
+        // standstill for a wall.
         stuck_for_ = 0;
-        press(speed > 0.2f ? -1.0f : 0.0f, steer);
+        press(forward_speed > 0.2f ? -1.0f : (forward_speed < -0.2f ? 1.0f : 0.0f), steer);
         return;
     }
     // Nosed into a wall: back out for a moment with the wheels turned the other way.

@@ -8,27 +8,26 @@
 
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
+#include "platform/core/scene_manager.h"
 #include "platform/physics/car_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/kinematic_mover.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/core/scene_manager.h"
-#include "tools/driver/waypoint_driver.h"
 #include "tests/support/engine_fixture.h"
+#include "tools/driver/waypoint_driver.h"
 
 namespace skyramp::testing {
 namespace {
 
-/// The pedals and wheel of the car on its object, worked by the driver's axes as the game's car input does.
+/// The pedals and wheel of the car on its object, worked by the driver's axes as the shipped cars' input
+/// does: the signed pedal axis is the accelerator, which brakes below 0 and reverses near a standstill.
 class Pedals : public Component {
 public:
     void fixed_update() override {
         const Input& input = engine().input();
         auto* car = game_object().get_component<CarController>();
-        const float accel = input.axis("Vertical");
-        car->set_accelerator(std::max(0.0f, accel));
-        car->set_brake(std::max(0.0f, -accel));
+        car->set_accelerator(input.axis("Vertical"));
         car->set_steering(input.axis("Horizontal"));
     }
 };
@@ -161,6 +160,20 @@ TEST_F(DriverHoldTest, StopsBeforeALitLaserAndGoesOnlyWhenItGoesDarkAnew) {
     h.advance_game(6);
     EXPECT_GT(car_z(), 60.0f) << "drives on once the beam goes dark";
     EXPECT_GE(driver.next(), 2u);
+}
+
+// Rolled back while it waits at a lit beam (a nudge, a slope), the car is braked to a stand; the brake
+// pedal pressed against a backward roll would drive it away in reverse.
+TEST_F(DriverHoldTest, BrakesARollBackAtALitLaserInsteadOfReversingAway) {
+    GameObject* laser = nullptr;
+    road_with_laser(laser);
+    h.advance_game(9);
+    const float stopped = car_z();
+    ASSERT_LT(stopped, 38.0f) << "stopped before the lit beam";
+    h.engine().find_with_tag("Player")->get_component<Rigidbody>()->set_velocity({0, 0, -3});
+    h.advance_game(4);
+    EXPECT_NEAR(car_z(), stopped, 2.0f) << "backed away from the beam";
+    EXPECT_LT(glm::length(h.engine().find_with_tag("Player")->get_component<Rigidbody>()->velocity()), 0.5f);
 }
 
 }  // namespace
