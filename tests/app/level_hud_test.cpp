@@ -22,6 +22,7 @@
 #include "tests/support/screen_layout.h"
 #include "world/collision_prompt.h"
 #include "world/fire_collision.h"
+#include "world/gui_manager.h"
 
 namespace skyramp::testing {
 namespace {
@@ -378,6 +379,30 @@ TEST_P(ScreenLayoutTest, NoBannerOfTheDrivingCoversAControl) {
     ASSERT_TRUE(h.click(hud("Level_Fail/Panel/Btn_Revive")));
     h.advance_real(1.0);
     expect_controls_clear("revived");
+}
+
+// [Layout] at every supported screen, the labels of the driving (the clock, the time, the target counter,
+// the task line, the speed) and the minimap lie clear of every control of every scheme and of each other,
+// in a level with targets, where the most labels show.
+TEST_P(ScreenLayoutTest, DrivingLabelsAndTheMinimapStayClearOfTheControls) {
+    open(5, GetParam());
+    std::vector<std::pair<std::string, render::UiRect>> labels;
+    for (const char* label : driving_labels) labels.emplace_back(label, screen_rect(label));
+    const auto minimaps = h.engine().find_components<GUIManager>();
+    ASSERT_EQ(minimaps.size(), 1u);
+    labels.emplace_back("minimap", minimaps[0]->rectangle(window()));
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const auto& [label, at] = labels[i];
+        for (const char* control : driving_controls) {
+            const render::UiRect rect = screen_rect(control);
+            EXPECT_FALSE(overlap(at, rect))
+                << label << " " << describe(at) << " under " << control << " " << describe(rect);
+        }
+        for (size_t j = i + 1; j < labels.size(); ++j)
+            EXPECT_FALSE(overlap(at, labels[j].second))
+                << label << " " << describe(at) << " over " << labels[j].first << " "
+                << describe(labels[j].second);
+    }
 }
 
 // [Layout] at every supported screen, the tips met on the route (the story's card, the hazards' bands) and
