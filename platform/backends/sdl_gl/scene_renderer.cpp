@@ -354,6 +354,7 @@ void SceneRenderer::set_lighting(const render::RenderFrame& frame, const render:
     const bool shadows = options.shadows && shadows_ready_;
     lighting_ = {.view_projection = view_projection,
                  .camera_position = camera.position,
+                 .camera_forward = camera.rotation * glm::vec3(0, 0, 1),
                  .to_light = to_light(light),
                  .light_colour = linear(light.colour) * light.intensity,
                  .sky_ambient = linear(light.ambient),
@@ -373,6 +374,7 @@ void SceneRenderer::use_lit(Program& program) {
     program.use();
     program.set("u_view_projection", l.view_projection);
     program.set("u_camera_position", l.camera_position);
+    program.set("u_camera_forward", l.camera_forward);
     program.set("u_to_light", l.to_light);
     program.set("u_light_colour", l.light_colour);
     program.set("u_sky_ambient", l.sky_ambient);
@@ -392,11 +394,14 @@ Program* SceneRenderer::mesh_program(render::Pattern pattern, int shadow_mode, b
     if (i >= mesh_programs_.size()) return nullptr;
     Program& program = mesh_programs_[i];
     if (!program.ready() && !mesh_failed_[i]) {
-        const std::string fragment = "#define PATTERN " + std::to_string(static_cast<int>(pattern)) +
-                                     "\n#define SHADOWS " + std::to_string(shadow_mode) +
-                                     "\n#define HIGHLIGHTS " + (highlights ? "1" : "0") + "\n" +
-                                     shaders::mesh_fragment;
-        mesh_failed_[i] = !program.build("mesh", dialect_, shaders::mesh_vertex, fragment);
+        // Without shadows or highlights the light changes slowly over a surface: lit per vertex.
+        const bool vertex_light = shadow_mode == 0 && !highlights;
+        const std::string defines = "#define PATTERN " + std::to_string(static_cast<int>(pattern)) +
+                                    "\n#define SHADOWS " + std::to_string(shadow_mode) +
+                                    "\n#define HIGHLIGHTS " + (highlights ? "1" : "0") +
+                                    "\n#define VERTEX_LIGHT " + (vertex_light ? "1" : "0") + "\n";
+        mesh_failed_[i] = !program.build("mesh", dialect_, defines + shaders::mesh_vertex,
+                                         defines + shaders::mesh_fragment);
     }
     return program.ready() ? &program : nullptr;
 }

@@ -122,7 +122,8 @@ private:
     /// What every mesh shader of one view is given.
     struct Lighting {
         glm::mat4 view_projection{1};
-        glm::vec3 camera_position{0}, to_light{0, 1, 0}, light_colour{0}, sky_ambient{0}, ground_ambient{0};
+        glm::vec3 camera_position{0}, camera_forward{0, 0, 1}, to_light{0, 1, 0}, light_colour{0},
+            sky_ambient{0}, ground_ambient{0};
         glm::vec3 fog_colour{0}, fog{0};
         int shadow_mode = 0;
         bool highlights = true;

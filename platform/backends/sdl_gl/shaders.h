@@ -19,11 +19,30 @@ out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec3 v_shadow;
+#if VERTEX_LIGHT
+uniform vec3 u_to_light;
+uniform vec3 u_light_colour;
+uniform vec3 u_sky_ambient;
+uniform vec3 u_ground_ambient;
+uniform vec3 u_camera_position;
+uniform vec3 u_camera_forward;
+uniform vec3 u_fog;
+out vec3 v_light;
+out float v_fog;
+#endif
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
     v_world = world.xyz;
     v_normal = normalize(u_normal_matrix * a_normal);
     v_uv = a_uv;
+#if VERTEX_LIGHT
+    v_light = mix(u_ground_ambient, u_sky_ambient, 0.5 + 0.5 * v_normal.y) +
+              u_light_colour * max(dot(v_normal, u_to_light), 0.0);
+    // By depth along the view rather than distance: depth varies linearly over a triangle, so the fog
+    // is exact however large the triangle, and only its clamp is left to each pixel.
+    float depth = dot(world.xyz - u_camera_position, u_camera_forward);
+    v_fog = u_fog.z * (depth - u_fog.x) / max(u_fog.y - u_fog.x, 0.01);
+#endif
     // Looking the shadow up a little off the surface keeps lit faces from shadowing themselves.
     v_shadow = (u_light_matrix * vec4(world.xyz + v_normal * u_normal_bias, 1.0)).xyz;
     gl_Position = u_view_projection * world;
@@ -32,7 +51,9 @@ void main() {
 
 // Built once per pattern, shadow mode and highlights (PATTERN 0..5 as render::Pattern, SHADOWS 0 off,
 // 1 hard, 2 soft; HIGHLIGHTS 0 or 1): a software rasteriser runs every branch of a shader for every pixel, so
-// the choice is made before compiling rather than per pixel.
+// the choice is made before compiling rather than per pixel. With neither shadows nor highlights
+// (VERTEX_LIGHT 1) the light and the fog come from the vertices and only the pattern is worked out per
+// pixel, far cheaper on a software rasteriser.
 inline constexpr const char* mesh_fragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
@@ -118,7 +139,16 @@ float sunlight() {
 #endif
 }
 
+#if VERTEX_LIGHT
+in vec3 v_light;
+in float v_fog;
+#endif
+
 void main() {
+#if VERTEX_LIGHT
+    vec3 colour = surface(u_colour.rgb) * v_light;
+    float fog = clamp(v_fog, 0.0, 1.0);
+#else
     vec3 n = normalize(v_normal);
     vec3 base = surface(u_colour.rgb);
     float direct = max(dot(n, u_to_light), 0.0);
@@ -138,6 +168,7 @@ void main() {
     vec3 colour = base * (ambient + u_light_colour * lit) + u_light_colour * shine * lit;
     float distance = length(v_world - u_camera_position);
     float fog = u_fog.z * clamp((distance - u_fog.x) / max(u_fog.y - u_fog.x, 0.01), 0.0, 1.0);
+#endif
     colour = mix(colour, u_fog_colour, fog);
     o_colour = vec4(sqrt(clamp(colour, 0.0, 1.0)), u_colour.a);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
@@ -207,6 +208,36 @@ TEST_F(Window, ShadowsDarkenTheGroundBeneathAnObject) {
             << "soft " << soft;
         EXPECT_TRUE(near(pixel(with, open), pixel(without, open))) << "soft " << soft;
     }
+}
+
+// Without shadows or highlights the light and the fog come from the vertices. The ground is one quad
+// whose corners all lie past the fog's end, so only fog that follows depth over the triangle keeps its near
+// part clear; down the middle of the view depth and distance agree, so both ways give the same picture.
+TEST_F(Window, GroundFogsWithDistanceWhetherLitPerPixelOrPerVertex) {
+    RenderFrame frame = ground_frame();
+    frame.camera = Camera::look_at({0, 2, -95}, {0, 2, 0});
+    frame.light.direction = {0, -1, 0};  // straight down: no glint toward a camera looking along the ground
+    frame.light.shadows = false;
+    frame.fog = {.enabled = true, .colour = {0.2f, 0.4f, 0.9f}, .start = 10, .end = 60};
+    const auto at = [&](float ahead) { return on_screen(frame.camera, {0, 0, -95 + ahead}); };
+    const glm::ivec3 fog_colour(frame.fog.colour * 255.0f);  // the gamma encoding undoes the decoding
+    std::vector<Image> pictures;
+    for (const bool per_pixel : {true, false}) {
+        frame.light.highlights = per_pixel;
+        frame.fog.enabled = false;
+        const Image clear = draw(frame, meshes_);
+        frame.fog.enabled = true;
+        pictures.push_back(draw(frame, meshes_));
+        const Image& fogged = pictures.back();
+        EXPECT_TRUE(near(pixel(fogged, at(5)), pixel(clear, at(5)))) << "near, per pixel " << per_pixel;
+        EXPECT_GT(brightness(pixel(clear, at(5))), 200) << "lit, per pixel " << per_pixel;
+        EXPECT_TRUE(near(pixel(fogged, at(120)), fog_colour, 3)) << "past the end, per pixel " << per_pixel;
+        const glm::ivec3 half = pixel(fogged, at(35));
+        EXPECT_FALSE(near(half, pixel(clear, at(35)), 20)) << "halfway, per pixel " << per_pixel;
+        EXPECT_FALSE(near(half, fog_colour, 20)) << "halfway, per pixel " << per_pixel;
+    }
+    for (const float ahead : {5.0f, 20.0f, 35.0f, 50.0f, 120.0f})
+        EXPECT_TRUE(near(pixel(pictures[0], at(ahead)), pixel(pictures[1], at(ahead)), 3)) << ahead;
 }
 
 // Marks lie on the ground where they say, darken it and leave the rest alone; a blob shadow shows only
