@@ -359,6 +359,17 @@ void main() {
 }
 )";
 
+// The font atlas holds coverage alone, in one channel: a quarter of the bytes to filter.
+inline constexpr const char* ui_mask_fragment = R"(
+in vec2 v_uv;
+in vec4 v_colour;
+uniform sampler2D u_texture;
+out vec4 o_colour;
+void main() {
+    o_colour = v_uv.x < 0.0 ? v_colour : vec4(v_colour.rgb, v_colour.a * texture(u_texture, v_uv).r);
+}
+)";
+
 inline constexpr const char* ui_plain_fragment = R"(
 in vec2 v_uv;
 in vec4 v_colour;

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
+#include <numeric>
 #include <string_view>
 
 #include <stb/stb_image.h>
@@ -76,12 +77,10 @@ std::vector<int> reserve_shapes(ImFontAtlas& atlas) {
     return rects;
 }
 
-// A one-channel coverage mask, stored as white with that alpha: WebGL 2 has no texture swizzle.
+// A one-channel coverage mask; its own shader reads it as alpha (WebGL 2 has no texture swizzle).
 void upload_mask(Texture& texture, int width, int height, const uint8_t* pixels) {
-    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 255);
-    for (size_t i = 0; i < rgba.size() / 4; ++i) rgba[i * 4 + 3] = pixels[i];
     PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    texture.create(width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    texture.create(width, height, GL_R8, GL_RED, GL_UNSIGNED_BYTE, pixels);
 }
 
 float aligned(float start, float room, float used, render::UiAlign align) {
@@ -96,6 +95,49 @@ float aligned(float start, float room, float used, render::UiAlign align) {
     return start;
 }
 
+// Re-cuts the fan of triangles (from `first_index` on) that fills the convex outline of `corners` vertices
+// at `first_vertex`, every `stride`th one, by clipping the corner with the shortest cut first. A fan from one
+// corner lays long slivers over the whole shape, and a software rasteriser shades a partly covered pixel
+// block once per sliver; the same outline with short inner edges covers exactly the same pixels for far less.
+void recut_fan(ImDrawList& list, int first_index, int first_vertex, int corners, int stride) {
+    ImDrawIdx* out = list.IdxBuffer.Data + first_index;
+    const ImDrawIdx base = out[0];
+    const auto at = [&](int corner) { return list.VtxBuffer[first_vertex + corner * stride].pos; };
+    std::vector<int> ring(static_cast<size_t>(corners));
+    std::iota(ring.begin(), ring.end(), 0);
+    const auto emit = [&](size_t a, size_t b, size_t c) {
+        for (const size_t i : {a, b, c}) *out++ = static_cast<ImDrawIdx>(base + ring[i] * stride);
+    };
+    for (; ring.size() > 3;) {
+        const size_t n = ring.size();
+        size_t ear = 0;
+        float shortest = FLT_MAX;
+        for (size_t i = 0; i < n; ++i) {
+            const ImVec2 a = at(ring[(i + n - 1) % n]), b = at(ring[(i + 1) % n]);
+            const float cut = (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+            if (cut < shortest) shortest = cut, ear = i;
+        }
+        emit((ear + n - 1) % n, ear, (ear + 1) % n);
+        ring.erase(ring.begin() + static_cast<ptrdiff_t>(ear));
+    }
+    emit(0, 1, 2);
+}
+
+// ImGui fills a convex outline as a fan over its inner corners, followed (anti-aliased) by the fringe
+// around it, whose vertices alternate with the inner ones; whatever else it drew (a plain rectangle, two
+// triangles already) is left as it is.
+template <class Fill>
+void fill_convex(ImDrawList& list, Fill fill) {
+    const int first_index = list.IdxBuffer.Size, first_vertex = list.VtxBuffer.Size;
+    fill();
+    const bool fringed = (list.Flags & ImDrawListFlags_AntiAliasedFill) != 0;
+    const int stride = fringed ? 2 : 1;
+    const int corners = (list.VtxBuffer.Size - first_vertex) / stride;
+    const int fan = (corners - 2) * 3, fringe = fringed ? corners * 6 : 0;
+    if (corners > 4 && list.IdxBuffer.Size - first_index == fan + fringe)
+        recut_fan(list, first_index, first_vertex, corners, stride);
+}
+
 }  // namespace
 
 UiRenderer::~UiRenderer() {
@@ -106,6 +148,7 @@ UiRenderer::~UiRenderer() {
 
 bool UiRenderer::init(Dialect dialect) {
     if (!program_.build("ui", dialect, shaders::ui_vertex, shaders::ui_fragment) ||
+        !mask_program_.build("ui mask", dialect, shaders::ui_vertex, shaders::ui_mask_fragment) ||
         !plain_program_.build("ui plain", dialect, shaders::ui_vertex, shaders::ui_plain_fragment))
         return false;
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
@@ -220,7 +263,7 @@ void UiRenderer::add(const render::UiRoundedRect& c, ImDrawList& list) {
         if (c.outline_width > 0) {
             list.AddRect(lo, hi, colour(c.colour), radius, 0, c.outline_width);
         } else {
-            list.AddRectFilled(lo, hi, colour(c.colour), radius);
+            fill_convex(list, [&] { list.AddRectFilled(lo, hi, colour(c.colour), radius); });
         }
     });
 }
@@ -249,7 +292,8 @@ void UiRenderer::add(const render::UiImage& c, ImDrawList& list) {
         for (glm::vec2 p : shown) points.push_back(place(p));
         const int n = static_cast<int>(points.size());
         if (!picture) {
-            add_plain(list, [&] { list.AddConvexPolyFilled(points.data(), n, tint); });
+            add_plain(list,
+                      [&] { fill_convex(list, [&] { list.AddConvexPolyFilled(points.data(), n, tint); }); });
             continue;
         }
         list.PrimReserve((n - 2) * 3, n);
@@ -323,9 +367,11 @@ void UiRenderer::render(const ImDrawData& data, glm::ivec2 size) {
         glm::ortho(lo.x, lo.x + data.DisplaySize.x, lo.y + data.DisplaySize.y, lo.y, -1.0f, 1.0f);
     plain_program_.use();
     plain_program_.set("u_projection", projection);
-    program_.use();
-    program_.set("u_projection", projection);
-    program_.set("u_texture", 0);
+    for (Program* textured : {&mask_program_, &program_}) {
+        textured->use();
+        textured->set("u_projection", projection);
+        textured->set("u_texture", 0);
+    }
     ActiveTexture(GL_TEXTURE0);
     BindVertexArray(vertex_array_);
     BindBuffer(GL_ARRAY_BUFFER, vertices_);
@@ -354,7 +400,7 @@ void UiRenderer::render(const ImDrawData& data, glm::ivec2 size) {
             if (scissor != state.scissor) Scissor(scissor.x, scissor.y, scissor.z, scissor.w);
             const auto texture = static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.GetTexID()));
             if (texture != state.texture) {
-                (texture ? program_ : plain_program_).use();
+                (!texture ? plain_program_ : texture == font_texture_.id() ? mask_program_ : program_).use();
                 if (texture) BindTexture(GL_TEXTURE_2D, texture);
             }
             state = {scissor, texture};

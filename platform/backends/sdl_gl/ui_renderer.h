@@ -1,8 +1,8 @@
 #pragma once
 // The 2D layer: turns the frame's UI commands into ImGui draw lists and draws ImGui's output with GL.
-// Glyphs and built-in shapes share one atlas texture; plain panels and fills are drawn without one, so
-// each run of either is one draw call until a clip or a loaded picture breaks it. Needs a current ImGui
-// context.
+// Glyphs and built-in shapes share one atlas texture of coverage alone; plain panels and fills are drawn
+// without one, so each run of either is one draw call until a clip or a loaded picture breaks it. Needs a
+// current ImGui context.
 
 #include <array>
 #include <map>
@@ -60,7 +60,7 @@ private:
                       glm::ivec2 size);
 
     bool ready_ = false;
-    Program program_, plain_program_;
+    Program program_, mask_program_, plain_program_;  // own pictures, the font atlas, plain fills
     Texture font_texture_;
     GLuint vertex_array_ = 0, vertices_ = 0, indices_ = 0;
     std::vector<std::pair<float, ImFont*>> regular_, bold_;  // by size, smallest first

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <string>
+#include <vector>
 
 #include <imgui.h>
 
@@ -106,6 +110,73 @@ TEST_F(UiBatching, OneDrawCallPerRunOfPlainFillsOrAtlasUntilClipOrOwnPicture) {
             ImGui::Render();
             EXPECT_EQ(draw_calls(list), c.draws) << c.name;
         }
+    }
+}
+
+// The triangles of a list whose corners are all opaque: a fill without its fading fringe.
+std::vector<std::array<ImVec2, 3>> fill_triangles(const ImDrawList& list) {
+    std::vector<std::array<ImVec2, 3>> triangles;
+    for (int i = 0; i + 2 < list.IdxBuffer.Size; i += 3) {
+        std::array<ImVec2, 3> t;
+        bool opaque = true;
+        for (int k = 0; k < 3; ++k) {
+            const ImDrawVert& v = list.VtxBuffer[list.IdxBuffer[i + k]];
+            t[static_cast<size_t>(k)] = v.pos;
+            opaque = opaque && (v.col >> IM_COL32_A_SHIFT) == 0xff;
+        }
+        if (opaque) triangles.push_back(t);
+    }
+    return triangles;
+}
+
+float twice_signed_area(ImVec2 a, ImVec2 b, ImVec2 c) {
+    return (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+}
+
+float distance(ImVec2 a, ImVec2 b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// A fill is cut with short inner edges, not ImGui's fan from one corner, whose slivers a software
+// rasteriser pays for many times over; its triangles still cover the outline exactly once.
+TEST_F(UiBatching, FillsAreCutIntoShortEdgedTrianglesThatCoverTheirOutlineOnce) {
+    gl::UiRenderer ui;
+    ASSERT_TRUE(ui.init(gl::Dialect::desktop));
+    const glm::vec4 opaque{0.2f, 0.6f, 0.3f, 1};
+    const struct {
+        const char* name;
+        UiCommand command;
+        float outline_area, perimeter;  // of the shape, give or take its edge
+        float most_inner;               // inner edges, in perimeters
+    } cases[] = {
+        {"a panel", UiRoundedRect{.rect = {{10, 10}, {300, 100}}, .colour = opaque, .radius = 20},
+         300 * 100 - (4 - std::numbers::pi_v<float>)*20 * 20,
+         2 * (260 + 60) + 2 * std::numbers::pi_v<float> * 20, 1.5f},
+        {"a round button", UiRoundedRect{.rect = {{10, 10}, {160, 160}}, .colour = opaque, .radius = 80},
+         std::numbers::pi_v<float> * 80 * 80, 2 * std::numbers::pi_v<float> * 80, 5},
+    };
+    for (const auto& c : cases) {
+        ImGui::NewFrame();
+        ImDrawList& list = *ImGui::GetBackgroundDrawList();
+        ui.build({c.command}, list);
+        ImGui::Render();
+        const auto triangles = fill_triangles(list);
+        ASSERT_GE(triangles.size(), 3u) << c.name;
+        float area = 0, edges = 0;
+        int clockwise = 0;
+        for (const auto& [a, b, t] : triangles) {
+            const float twice = twice_signed_area(a, b, t);
+            clockwise += twice > 0 ? 1 : twice < 0 ? -1 : 0;
+            area += std::abs(twice) / 2;
+            edges += distance(a, b) + distance(b, t) + distance(t, a);
+        }
+        // One sense throughout and the outline's area: no triangle overlaps another or is missing.
+        EXPECT_EQ(std::abs(clockwise), static_cast<int>(triangles.size())) << c.name;
+        EXPECT_NEAR(area, c.outline_area, c.outline_area * 0.03f) << c.name;
+        // Each inner edge counts twice and the outline once; a fan's inner edges run to 6 (the panel) and
+        // 10 (the button) times the outline.
+        const float inner = (edges - c.perimeter) / 2;
+        EXPECT_LT(inner, c.most_inner * c.perimeter) << c.name;
     }
 }
 
