@@ -1,6 +1,6 @@
 // Leaving the track ends well on every shipped level and mode: a car dropped beside the route either comes
 // to rest on something it can drive on or fails the level soon, and never falls for ever. A car that stops
-// in a police chase is caught, and the failure screen says so.
+// in a police chase is caught, and the failure screen says so; a car waiting at the start is left alone.
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -36,10 +36,11 @@ std::vector<Variant> every_variant() {
 }
 
 constexpr double step = 0.1;
-constexpr double fail_within = 10;  // game seconds a drop may take to settle or fail
-constexpr int samples = 5;          // points along the route
-constexpr float beside = 12;        // metres from the route: past the deck and its rails
-constexpr float rest_speed = 0.3f;  // m/s below which the car counts as standing
+constexpr double fail_within = 10;    // game seconds a drop may take to settle or fail
+constexpr int samples = 5;            // points along the route
+constexpr float beside = 12;          // metres from the route: past the deck and its rails
+constexpr float rest_speed = 0.3f;    // m/s below which the car counts as standing
+constexpr double wait_at_start = 40;  // game seconds: several cars of any traffic have come by
 
 class LevelFallTest : public ShippedLevelTest, public ::testing::WithParamInterface<Variant> {
 protected:
@@ -97,6 +98,16 @@ TEST_P(LevelFallTest, CarDroppedBesideTheRouteLandsOrFails) {
     }
     // The decks stand high over the fail zones: beside them, drops do fall into one.
     EXPECT_GT(failed, 0) << "all " << landed << " drops landed";
+}
+
+// A player may wait at the start (reading a tip, watching the clock): nothing that moves on the level,
+// oncoming traffic above all, knocks the standing car off its place.
+TEST_P(LevelFallTest, CarWaitingAtTheStartStaysWhereItStands) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Vec3 start = car_position();
+    for (double t = 0; t < wait_at_start && !GameManager::Level_Failed; t += step) h.advance_game(step);
+    EXPECT_FALSE(GameManager::Level_Failed) << failure_text();
+    EXPECT_LT(glm::distance(car_position(), start), 0.5f) << "pushed from its place";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelFallTest, ::testing::ValuesIn(every_variant()),

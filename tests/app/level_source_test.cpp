@@ -326,6 +326,9 @@ TEST_F(LevelSourceTest, PiecesThatCannotBeDrivenAreRefusedNamingThePiece) {
         {"tip zone under the starting car",
          "[[easy.piece]]\nstraight = 40\nhazards = [{ kind = \"tip\", at = 9, text = \"Go!\" }]\n",
          "piece 1 hazard 1: a tip at 9 m opens on the car at the start", true},
+        {"oncoming traffic through the starting car",
+         "[[easy.piece]]\nstraight = 40\ntraffic = { at = 12, side = -3 }\n",
+         "piece 1: traffic on the first piece spawns beyond the first 14 m", true},
     };
     for (const RefusedPiece& c : cases) {
         SCOPED_TRACE(c.name);

@@ -126,7 +126,8 @@ def street(piece: Piece, entry: dict, mode, ids, children) -> list[dict]:
 
 def deck_traffic_ends(mode) -> list[dict]:
     """The deck traffic drives back towards the start of its piece; where it stops, each car is removed."""
-    return [traffic_end(piece.at(lv.traffic_stop(piece) + 1.5, piece.features["traffic"]["side"]), DECK)
+    return [traffic_end(piece.at(lv.traffic_stop(piece, piece is mode.pieces[0]) + 1.5,
+                                 piece.features["traffic"]["side"]), DECK)
             for piece in mode.pieces if "traffic" in piece.features]
 
 

@@ -67,6 +67,9 @@ DRIVER_TOP_SPEED = 22.0
 CORNER_GRIP = 8.0  # m/s^2 of sideways pull the scripted driver allows itself in a curve
 SPAWN_ALONG = 8.0  # metres into the first piece where the car starts
 CAR_REACH = 2.5  # metres from a car's centre to its nose
+# Metres of the first piece oncoming traffic never enters: a player may wait at the start (a tutorial, the
+# opening cutscene), and a car driving through the spawn would knock theirs off the deck.
+START_CLEAR = SPAWN_ALONG + CAR_REACH + 3.5
 BANK_EASE = 0.2  # share of a banked arc, at each end, over which the bank eases in from flat
 S_BEND_BANK_EASE = 0.45
 SWERVE_SPEED = 15.0  # m/s past a police car, slow enough to change lanes between two of them
@@ -146,8 +149,6 @@ def _piece(table: dict, where: str) -> Piece:
         raise SourceError(f"{where}: a rise of {piece.rise} m is too steep for {piece.span:.0f} m of deck")
     if piece.rise and "traffic" in features:
         raise SourceError(f"{where}: traffic drives on level straights")
-    if "traffic" in features and features["traffic"]["at"] <= traffic_stop(piece):
-        raise SourceError(f"{where}: traffic after a jump spawns beyond the first {LANDING_CLEAR:.0f} m")
     if piece.drop and not piece.gap:
         raise SourceError(f"{where}: a drop needs a gap before the piece")
     try:
@@ -207,6 +208,7 @@ def _mode(name: str, table: dict, level_hints: list, where: str) -> Mode:
     lay_out(pieces, ORIGIN)
     _check_heights(pieces, where)
     _check_start_clear(pieces[0], f"{where} piece 1")
+    _check_traffic(pieces, where)
     mode = Mode(name, _require(table, "width", where), list(_require(table, "color", where)), pieces,
                 _hints(table, where) or level_hints, table.get("countdown"))
     mode.radar = radar.source(table, where)
@@ -393,10 +395,22 @@ def police_car(pose: Pose, ids: Ids) -> dict:
                                 car_trigger([call(own, "PoliceTrigger", "Trigger")])]}]}
 
 
-def traffic_stop(piece: Piece) -> float:
-    """Metres into the piece where its oncoming traffic ends: its start, or past the landing after a jump (a
-    car in the air cannot swerve)."""
-    return LANDING_CLEAR if piece.gap else 0.0
+def traffic_stop(piece: Piece, first: bool) -> float:
+    """Metres into the piece where its oncoming traffic ends: its start; past the landing after a jump (a car
+    in the air cannot swerve); short of the car waiting at the start on the first piece."""
+    if piece.gap:
+        return LANDING_CLEAR
+    return START_CLEAR if first else 0.0
+
+
+def _check_traffic(pieces: list[Piece], where: str) -> None:
+    for index, piece in enumerate(pieces):
+        if "traffic" not in piece.features:
+            continue
+        stop = traffic_stop(piece, index == 0)
+        if piece.features["traffic"]["at"] <= stop:
+            reason = "after a jump" if piece.gap else "on the first piece"
+            raise SourceError(f"{where} piece {index + 1}: traffic {reason} spawns beyond the first {stop:.0f} m")
 
 
 def traffic(pose: Pose, along: float, speed: float, ids: Ids) -> list[dict]:
@@ -436,7 +450,8 @@ def piece_objects(piece: Piece, mode: Mode, look: dict, ids: Ids) -> list[dict]:
         out.append(motion.patrol(car, police["patrol"]) if police.get("patrol") else car)
     if "traffic" in features:
         oncoming = features["traffic"]
-        out += traffic(piece.at(oncoming["at"], oncoming["side"]), oncoming["at"] - traffic_stop(piece),
+        stop = traffic_stop(piece, piece is mode.pieces[0])
+        out += traffic(piece.at(oncoming["at"], oncoming["side"]), oncoming["at"] - stop,
                        oncoming.get("speed", TRAFFIC_SPEED), ids)
     out += hazards.piece_hazards(piece, mode, ids)
     out += motion.piece_objects(piece, mode, ids, oncoming_free_lane(piece, mode.width))
