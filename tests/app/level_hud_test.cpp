@@ -127,16 +127,7 @@ protected:
         const RectTransform* rect = object ? object->get_component<RectTransform>() : nullptr;
         const Canvas* canvas = h.find(canvas_path)->get_component<Canvas>();
         if (!rect || !canvas) return {};
-        const float scale = canvas->scale_factor(window().x, window().y);
-        Vec2 c[4];
-        rect->corners(c);
-        Vec2 lo(1e9f), hi(-1e9f);
-        for (const Vec2& p : c) {
-            const Vec2 px(p.x * scale, static_cast<float>(window().y) - p.y * scale);
-            lo = glm::min(lo, px);
-            hi = glm::max(hi, px);
-        }
-        return {{lo.x, lo.y}, {hi.x - lo.x, hi.y - lo.y}};
+        return window_rect(*rect, *canvas, window());
     }
     void pointer_at(std::string_view path, PointerPhase phase) {
         const render::UiRect r = screen_rect(path);

@@ -64,16 +64,7 @@ protected:
         const RectTransform* rect = at(path).get_component<RectTransform>();
         EXPECT_NE(rect, nullptr) << path;
         if (!rect) return {};
-        const float scale = component<Canvas>("MenuCanvas").scale_factor(window().x, window().y);
-        Vec2 c[4];
-        rect->corners(c);
-        Vec2 lo(1e9f), hi(-1e9f);
-        for (const Vec2& p : c) {
-            const Vec2 px(p.x * scale, static_cast<float>(window().y) - p.y * scale);
-            lo = glm::min(lo, px);
-            hi = glm::max(hi, px);
-        }
-        return {{lo.x, lo.y}, {hi.x - lo.x, hi.y - lo.y}};
+        return window_rect(*rect, component<Canvas>("MenuCanvas"), window());
     }
 };
 

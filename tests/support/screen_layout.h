@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/render/render_frame.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 
 namespace skyramp::testing {
 
@@ -26,6 +28,20 @@ inline std::string screen_name(const ::testing::TestParamInfo<Screen>& info) {
 inline bool overlap(const render::UiRect& a, const render::UiRect& b) {
     return a.position.x < b.position.x + b.size.x && b.position.x < a.position.x + a.size.x &&
            a.position.y < b.position.y + b.size.y && b.position.y < a.position.y + a.size.y;
+}
+
+/// Where an element of `canvas` is drawn in a `window`-sized window, in pixels from the top left.
+inline render::UiRect window_rect(const RectTransform& rect, const Canvas& canvas, glm::ivec2 window) {
+    const float scale = canvas.scale_factor(window.x, window.y);
+    Vec2 c[4];
+    rect.corners(c);
+    Vec2 lo(1e9f), hi(-1e9f);
+    for (const Vec2& p : c) {
+        const Vec2 px(p.x * scale, static_cast<float>(window.y) - p.y * scale);
+        lo = glm::min(lo, px);
+        hi = glm::max(hi, px);
+    }
+    return {{lo.x, lo.y}, {hi.x - lo.x, hi.y - lo.y}};
 }
 
 inline std::string describe(const render::UiRect& r) {
